@@ -1,0 +1,93 @@
+// A pixel surface with a pen and a brush whose colours persist until set again, drawing
+// rectangles and ellipses with the classic semantics: corners in either order, pixels from the
+// smaller to the larger coordinate with the larger left out, a 1-pixel pen outline inside that
+// box, a solid brush fill inside the outline. No Qt.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+namespace platform {
+
+// 0x00RRGGBB.
+using TColor = std::uint32_t;
+
+constexpr TColor clBlack = 0x000000;
+constexpr TColor clWhite = 0xFFFFFF;
+constexpr TColor clLime = 0x00FF00;
+constexpr TColor clRed = 0xFF0000;
+constexpr TColor clBlue = 0x0000FF;
+constexpr TColor clBtnFace = 0xF0F0F0;  // the window colour
+
+constexpr std::uint8_t red_of(TColor c) { return (c >> 16) & 0xFF; }
+constexpr std::uint8_t green_of(TColor c) { return (c >> 8) & 0xFF; }
+constexpr std::uint8_t blue_of(TColor c) { return c & 0xFF; }
+
+// Half-open rectangle [left, right) x [top, bottom).
+struct TRect {
+    int left = 0, top = 0, right = 0, bottom = 0;
+    bool empty() const { return right <= left || bottom <= top; }
+    TRect intersected(const TRect& o) const;
+    TRect united(const TRect& o) const;  // the bounding box; an empty side is ignored
+    friend bool operator==(const TRect&, const TRect&) = default;
+};
+
+// 1 pixel wide, solid; only the colour ever changes.
+struct TPen {
+    TColor Color = clBlack;
+};
+
+// Solid; only the colour ever changes.
+struct TBrush {
+    TColor Color = clWhite;
+};
+
+// Pixels of one paint box, row-major 0x00RRGGBB (0xFF alpha in the top byte for Qt).
+class Bitmap {
+public:
+    Bitmap(int width, int height, TColor fill = clBtnFace);
+    int width() const { return width_; }
+    int height() const { return height_; }
+    TColor pixel(int x, int y) const;  // 0x00RRGGBB
+    void set_pixel(int x, int y, TColor c);
+    void fill(const TRect& r, TColor c);  // clipped to the bitmap
+    const std::uint32_t* data() const { return pixels_.data(); }
+    void resize(int width, int height, TColor fill);
+
+private:
+    int width_, height_;
+    std::vector<std::uint32_t> pixels_;  // 0xFFRRGGBB
+};
+
+class TCanvas {
+public:
+    explicit TCanvas(Bitmap& target);
+
+    TPen Pen;      // black on a new canvas
+    TBrush Brush;  // white on a new canvas
+
+    // Both shapes are given by two corners in either order.
+    void Rectangle(int x1, int y1, int x2, int y2);
+    void Ellipse(int x1, int y1, int x2, int y2);
+
+    // Drawing is always clipped to the bitmap, and further to this rectangle while it is set.
+    void SetClipRect(const TRect& r);
+    void ClearClipRect();
+
+    // What drawing has touched since the last take_dirty(), clipped; empty when nothing.
+    TRect take_dirty();
+    const TRect& dirty() const { return dirty_; }
+
+    Bitmap& bitmap() { return target_; }
+
+private:
+    void fill_span(int y, int x_begin, int x_end, TColor c);  // clipped
+    TRect clip_rect() const;
+
+    Bitmap& target_;
+    TRect clip_{};
+    bool clipped_ = false;
+    TRect dirty_{};
+};
+
+}  // namespace platform
