@@ -36,6 +36,7 @@ std::string IntToStr(std::int32_t value);
 
 // General format with 15 significant digits (see numbers.cpp for the two-stage rounding).
 // `decimal_separator` is inserted as it stands (one character, UTF-8).
+// Infinities and NaN give "INF", "-INF" and "NAN".
 std::string FloatToStr(double value, std::string_view decimal_separator);
 
 }  // namespace platform
