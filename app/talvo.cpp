@@ -1,1 +1,170 @@
-// placeholder until written
+#include "app/talvo.h"
+
+#include <limits>
+
+#include "platform/numbers.h"
+#include "views/board_view.h"
+
+using platform::clBlue;
+using platform::IntToStr;
+using platform::StrToInt;
+
+namespace {
+
+const platform::TFormDesign kDesign{
+    .Caption = "TALVO_EQUIPROBABILITE ",
+    .Left = 98,
+    .Top = 37,
+    .Width = 583,
+    .Height = 555,
+    .Font = {"MS Sans Serif", -11, platform::clBlack},
+    .Color = platform::clBtnFace,
+};
+
+platform::TFont font(int height) { return {"MS Sans Serif", height, platform::clBlack}; }
+
+const std::string& separator() { return platform::Application()->DecimalSeparator(); }
+
+}  // namespace
+
+TForm1::TForm1()
+    : TForm(kDesign),
+      PaintBox1(*this, "PaintBox1", {216, 32, 300, 300}),
+      Label1(*this, "Label1", 216, 8, font(-16), ""),
+      Label2(*this, "Label2", 200, 8, font(-11),
+             "Planche de Galton  ( autant de chance de chute à droite qu'a gauche ) "),
+      Label4(*this, "Label4", 8, 8, font(-16), "Hauteur du laché"),
+      Label7(*this, "Label7", 0, 88, font(-16), "Nombre de lachés"),
+      Label9(*this, "Label9", 24, 296, font(-16), "Effectués"),
+      Label12(*this, "Label12", 0, 128, font(-16), "Durée laché ( ms)"),
+      PaintBox2(*this, "PaintBox2", {216, 336, 300, 100}),
+      Label3(*this, "Label3", 24, 32, font(-11), "( entier de 1 à 9 )"),
+      Label5(*this, "Label5", 528, 416, font(-11), "Somme"),
+      Label6(*this, "Label6", 88, 440, font(-16), "Fréquences ( % )"),
+      Edit1(*this, "Edit1", {136, 8, 49, 28}, font(-16), 0, "1"),
+      Button1(*this, "Button1", {40, 56, 145, 25}, kDesign.Font, 1, "Préparation au départ"),
+      Edit5(*this, "Edit5", {136, 88, 73, 28}, font(-16), 2, "100"),
+      Button2(*this, "Button2", {56, 176, 89, 33}, kDesign.Font, 3, "DEPART"),
+      Edit7(*this, "Edit7", {104, 288, 57, 28}, font(-16), 4),
+      Button3(*this, "Button3", {72, 224, 57, 33}, kDesign.Font, 5, "STOP"),
+      Edit9(*this, "Edit9", {136, 128, 73, 28}, font(-16), 6, "1"),
+      Edit2(*this, "Edit2", {216, 440, 30, 24}, font(-13), 7),
+      Edit3(*this, "Edit3", {246, 440, 30, 24}, font(-13), 14),
+      Edit4(*this, "Edit4", {276, 440, 30, 24}, font(-13), 15),
+      Edit6(*this, "Edit6", {306, 440, 30, 24}, font(-13), 13),
+      Edit14(*this, "Edit14", {336, 440, 30, 24}, font(-13), 16),
+      Edit13(*this, "Edit13", {366, 440, 30, 24}, font(-13), 12),
+      Edit12(*this, "Edit12", {396, 440, 30, 24}, font(-13), 11),
+      Edit11(*this, "Edit11", {426, 440, 30, 24}, font(-13), 10),
+      Edit10(*this, "Edit10", {456, 440, 30, 24}, font(-13), 9),
+      Edit8(*this, "Edit8", {486, 440, 30, 24}, font(-13), 8),
+      Edit15(*this, "Edit15", {526, 440, 43, 28}, font(-16), 17) {
+    PaintBox1.OnPaint = [this](TObject* s) { initialisation(s); };
+    Button1.OnClick = [this](TObject* s) { initialisation(s); };
+    Button2.OnClick = [this](TObject* s) { tir(s); };
+    Button3.OnClick = [this](TObject* s) { arret_experiences(s); };
+    PaintBox2.OnPaint = [this](TObject* s) { PaintBox2Click(s); };
+}
+
+views::OutputBoxes TForm1::sorties() {
+    return {&Edit2, &Edit3, &Edit4, &Edit6, &Edit14, &Edit13,
+            &Edit12, &Edit11, &Edit10, &Edit8, &Edit15};
+}
+
+void TForm1::mesurer_zones() {
+    etat.mesurer_zones(PaintBox1.Width, PaintBox1.Height, PaintBox2.Width, PaintBox2.Height);
+}
+
+void TForm1::pause() {
+    platform::Sleep(etat.duree_lache);
+    platform::Application()->ProcessMessages();
+}
+
+void TForm1::initialisation(TObject*) {
+    platform::TCanvas& planche = *PaintBox1.Canvas();
+    platform::TCanvas& histo = *PaintBox2.Canvas();
+    views::effacer_frequences(sorties());
+    etat.frequences = {};
+    mesurer_zones();
+    views::dessiner_fond_planche(planche, etat);
+    views::effacer_histogramme(histo, etat);
+    views::dessiner_barres(histo, etat, etat.frequences, clBlue);
+    views::dessiner_pions(planche, etat);
+    etat.hauteur_lache = StrToInt(Edit1.Text());
+    if (etat.hauteur_lache >= 1 && etat.hauteur_lache <= 9) {
+        etat.position_depart(etat.hauteur_lache);
+        views::dessiner_bille(planche, etat, clBlue);
+    }
+    etat.nombre_laches = StrToInt(Edit5.Text());
+}
+
+void TForm1::PaintBox2Click(TObject*) {
+    std::array<std::int32_t, 10> barres{};
+    std::array<double, 10> valeurs{};
+    for (int k = 0; k < 10; ++k) {
+        barres[k] = etat.resultats[k + 1];
+        valeurs[k] = etat.resultats[k + 1];
+    }
+    views::dessiner_barres(*PaintBox2.Canvas(), etat, barres, clBlue);
+    views::afficher_frequences(sorties(), valeurs, etat.resultats[11], separator());
+}
+
+void TForm1::arret_experiences(TObject*) { etat.arret = true; }
+
+void TForm1::tir(TObject*) {
+    if (run_depth_ >= kMaxNestedRuns) return;
+    struct DepthGuard {
+        int& depth;
+        explicit DepthGuard(int& d) : depth(d) { ++depth; }
+        ~DepthGuard() { --depth; }
+    } guard(run_depth_);
+
+    platform::TCanvas& planche = *PaintBox1.Canvas();
+    platform::TCanvas& histo = *PaintBox2.Canvas();
+
+    views::effacer_frequences(sorties());
+    etat.frequences = {};
+    mesurer_zones();
+    views::dessiner_fond_planche(planche, etat);
+    views::effacer_histogramme(histo, etat);
+    views::dessiner_barres(histo, etat, etat.frequences, clBlue);
+    views::dessiner_pions(planche, etat);
+    etat.hauteur_lache = StrToInt(Edit1.Text());
+    if (etat.hauteur_lache >= 1 && etat.hauteur_lache <= 9) {
+        etat.position_depart(etat.hauteur_lache);
+        views::dessiner_bille(planche, etat, clBlue);
+    }
+    etat.duree_lache = std::min(StrToInt(Edit9.Text()), 1000);
+    etat.nombre_laches = StrToInt(Edit5.Text());
+    views::effacer_barres(histo, etat);
+    std::int32_t n = 1;
+    etat.arret = false;
+    etat.remettre_a_zero();
+    views::afficher_frequences(sorties(), etat.frequences, etat.somme, separator());
+
+    while (n <= etat.nombre_laches && !etat.arret) {
+        etat.deplacement = 0;
+        const std::int32_t pas = etat.hauteur_lache;
+        for (std::int32_t i = 0; i < pas; ++i) {
+            views::effacer_bille(planche, etat);
+            etat.tirer_sens();
+            etat.avancer_bille(etat.sens);
+            views::dessiner_bille(planche, etat, clBlue);
+            views::effacer_barres(histo, etat);
+            pause();
+        }
+        etat.classer_lache();
+        views::effacer_bille(planche, etat);
+        etat.calculer_frequences(n);
+        views::dessiner_barres(histo, etat, etat.frequences, clBlue);
+        etat.position_depart(etat.hauteur_lache);
+        views::dessiner_bille(planche, etat, clBlue);
+        Edit7.SetText(IntToStr(n));
+        views::afficher_frequences(sorties(), etat.frequences, etat.somme, separator());
+        pause();
+        // The last possible drop ends the run rather than overflow the counter.
+        if (n == std::numeric_limits<std::int32_t>::max()) break;
+        ++n;
+    }
+    etat.figer_resultats();
+}

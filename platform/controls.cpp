@@ -1,1 +1,97 @@
-// placeholder until written
+#include "platform/controls.h"
+
+#include <QFontMetrics>
+#include <QLineEdit>
+#include <QPushButton>
+#include <limits>
+
+#include "platform/forms.h"
+#include "platform/qt_bridge.h"
+
+namespace platform {
+
+QFont to_qfont(const TFont& font) {
+    QString face = to_qstring(font.Name);
+    if (face == "MS Sans Serif") face = "Liberation Sans";
+    QFont f(face);
+    f.setStyleHint(QFont::SansSerif);
+    // A negative height is the character height without internal leading, which is Qt's pixel
+    // size; a positive one is the cell height, of which the character takes about 13/16.
+    f.setPixelSize(font.Height < 0 ? -font.Height : std::max(1, font.Height * 13 / 16));
+    return f;
+}
+
+TControl::TControl(TForm& owner, std::string name, TBounds b, TFont font)
+    : Name(std::move(name)), Left(b.Left), Top(b.Top), Width(b.Width), Height(b.Height),
+      Font(std::move(font)), owner_(owner) {}
+
+TWinControl::TWinControl(TForm& owner, std::string name, TBounds bounds, TFont font,
+                         int tab_order)
+    : TControl(owner, std::move(name), bounds, std::move(font)), TabOrder(tab_order) {}
+
+TEdit::TEdit(TForm& owner, std::string name, TBounds bounds, TFont font, int tab_order,
+             std::string_view text)
+    : TWinControl(owner, std::move(name), bounds, std::move(font), tab_order),
+      edit_(std::make_unique<QLineEdit>(owner.client())) {
+    edit_->setObjectName(to_qstring(Name));
+    edit_->setFont(to_qfont(Font));
+    edit_->setGeometry(Left, Top, Width, Height);
+    edit_->setMaxLength(std::numeric_limits<int>::max());
+    edit_->setText(to_qstring(text));
+    edit_->setCursorPosition(0);
+    QObject::connect(edit_.get(), &QLineEdit::textEdited, [this] { owner_.user_acted(); });
+    owner.register_control(this);
+}
+
+TEdit::~TEdit() = default;
+
+std::string TEdit::Text() const { return edit_->text().toStdString(); }
+
+void TEdit::SetText(std::string_view text) {
+    edit_->setText(to_qstring(text));
+    owner_.mark_changed(BoundsRect());
+}
+
+QWidget* TEdit::widget() const { return edit_.get(); }
+
+TButton::TButton(TForm& owner, std::string name, TBounds bounds, TFont font, int tab_order,
+                 std::string caption)
+    : TWinControl(owner, std::move(name), bounds, std::move(font), tab_order),
+      button_(std::make_unique<QPushButton>(to_qstring(caption), owner.client())) {
+    button_->setObjectName(to_qstring(Name));
+    button_->setFont(to_qfont(Font));
+    button_->setGeometry(Left, Top, Width, Height);
+    button_->setAutoDefault(false);
+    button_->setDefault(false);
+    QObject::connect(button_.get(), &QPushButton::pressed, [this] { owner_.user_acted(); });
+    QObject::connect(button_.get(), &QPushButton::clicked, [this] {
+        if (!OnClick) return;
+        Application()->dispatch([this] { OnClick(this); });
+        Application()->FlushAll();
+    });
+    owner.register_control(this);
+}
+
+TButton::~TButton() = default;
+
+std::string TButton::Caption() const { return button_->text().toStdString(); }
+
+QWidget* TButton::widget() const { return button_.get(); }
+
+TLabel::TLabel(TForm& owner, std::string name, int left, int top, TFont font, std::string caption)
+    : TGraphicControl(owner, std::move(name), {left, top, 0, 0}, std::move(font)),
+      caption_(std::move(caption)) {
+    QFontMetrics metrics(to_qfont(Font));
+    Width = metrics.horizontalAdvance(to_qstring(caption_));
+    Height = metrics.height();
+    owner.register_control(this);
+}
+
+TPaintBox::TPaintBox(TForm& owner, std::string name, TBounds bounds)
+    : TGraphicControl(owner, std::move(name), bounds, owner.Font()),
+      bitmap_(bounds.Width, bounds.Height, owner.Color()),
+      canvas_(bitmap_) {
+    owner.register_control(this);
+}
+
+}  // namespace platform

@@ -1,1 +1,431 @@
-// placeholder until written
+#include "platform/forms.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QFileInfo>
+#include <QImage>
+#include <QLocale>
+#include <QMessageBox>
+#include <QPainter>
+#include <QPaintEvent>
+#include <QScrollArea>
+#include <QTimer>
+#include <QWindow>
+#include <algorithm>
+#include <chrono>
+#include <thread>
+
+#include "platform/qt_bridge.h"
+
+namespace platform {
+
+namespace {
+
+TApplication* g_application = nullptr;
+
+constexpr QEvent::Type kQuitRequest = static_cast<QEvent::Type>(QEvent::User + 1);
+
+QRegion to_region(const TRect& r) { return r.empty() ? QRegion() : QRegion(to_qrect(r)); }
+
+TRect from_qrect(const QRect& r) { return {r.left(), r.top(), r.right() + 1, r.bottom() + 1}; }
+
+QImage image_of(const Bitmap& b) {
+    return QImage(reinterpret_cast<const uchar*>(b.data()), b.width(), b.height(),
+                  b.width() * 4, QImage::Format_RGB32);
+}
+
+}  // namespace
+
+// The form's client area: paints the graphic controls and copies the paint boxes' pixels.
+class ClientArea : public QWidget {
+public:
+    explicit ClientArea(TForm& form) : form_(form) {
+        setAttribute(Qt::WA_OpaquePaintEvent);
+        setAttribute(Qt::WA_StaticContents);  // a resize repaints only what it uncovers
+    }
+
+    // Parts already drawn by the program that only need copying to the screen.
+    QRegion copy_only;
+
+protected:
+    void paintEvent(QPaintEvent* event) override {
+        const QRegion area = event->region();
+        const QRegion copy = area & copy_only;
+        copy_only -= area;
+        QPainter painter(this);
+        form_.repaint_area(painter, area - copy, copy);
+    }
+
+private:
+    TForm& form_;
+};
+
+// The top-level window: the sizing frame with automatic scroll bars around the client area.
+class FormWindow : public QScrollArea {
+public:
+    explicit FormWindow(TForm& form) : form_(form) {
+        setFrameShape(QFrame::NoFrame);
+        setWidgetResizable(true);
+    }
+
+    // The designed size is the outer size; the frame is known only once the window is shown.
+    void fit_outer_size() {
+        if (!windowHandle() || user_resized_) return;
+        const QMargins m = windowHandle()->frameMargins();
+        if (m == fitted_margins_ && fitted_) return;
+        fitted_ = true;
+        fitted_margins_ = m;
+        const TFormDesign& d = form_.design_;
+        resize(std::max(1, d.Width - m.left() - m.right()),
+               std::max(1, d.Height - m.top() - m.bottom()));
+        move(d.Left, d.Top);
+        expected_size_ = size();
+    }
+
+protected:
+    void closeEvent(QCloseEvent* event) override {
+        event->ignore();
+        if (Application() && Application()->MainForm() == &form_)
+            Application()->post_quit_request();
+    }
+
+    bool event(QEvent* e) override {
+        switch (e->type()) {
+            case QEvent::Show:
+            case QEvent::Move:
+            case QEvent::WindowActivate:
+                fit_outer_size();
+                break;
+            default:
+                break;
+        }
+        return QScrollArea::event(e);
+    }
+
+    void resizeEvent(QResizeEvent* e) override {
+        if (fitted_ && size() != expected_size_) user_resized_ = true;
+        QScrollArea::resizeEvent(e);
+    }
+
+    void changeEvent(QEvent* e) override {
+        if (e->type() == QEvent::WindowStateChange) {
+            auto* change = static_cast<QWindowStateChangeEvent*>(e);
+            // Restoring from the minimised state repaints the whole window.
+            if ((change->oldState() & Qt::WindowMinimized) && !(windowState() & Qt::WindowMinimized)) {
+                form_.client_->copy_only = QRegion();
+                form_.client_->update();
+            }
+        }
+        QScrollArea::changeEvent(e);
+    }
+
+private:
+    TForm& form_;
+    bool fitted_ = false;
+    bool user_resized_ = false;
+    QMargins fitted_margins_;
+    QSize expected_size_;
+};
+
+// ---------------------------------------------------------------------------------------------
+
+TForm::TForm(const TFormDesign& design)
+    : design_(design), window_(std::make_unique<FormWindow>(*this)) {
+    client_ = new ClientArea(*this);
+    QPalette palette = client_->palette();
+    for (auto group : {QPalette::Active, QPalette::Inactive})
+        palette.setColor(group, QPalette::Window, to_qcolor(design_.Color));
+    client_->setPalette(palette);
+    client_->setFont(to_qfont(design_.Font));
+    window_->setWidget(client_);
+    window_->setWindowTitle(to_qstring(design_.Caption));
+    if (Application()) Application()->register_form(this);
+}
+
+TForm::~TForm() {
+    if (Application()) Application()->unregister_form(this);
+}
+
+std::string TForm::Caption() const { return window_->windowTitle().toStdString(); }
+
+QWidget* TForm::window() const { return window_.get(); }
+QWidget* TForm::client() const { return client_; }
+
+void TForm::register_control(TGraphicControl* c) { graphic_.push_back(c); }
+void TForm::register_control(TWinControl* c) { win_.push_back(c); }
+
+void TForm::apply_tab_order() {
+    std::vector<TWinControl*> order = win_;
+    std::stable_sort(order.begin(), order.end(),
+                     [](auto* a, auto* b) { return a->TabOrder < b->TabOrder; });
+    for (size_t i = 1; i < order.size(); ++i)
+        QWidget::setTabOrder(order[i - 1]->widget(), order[i]->widget());
+    if (!order.empty()) order.front()->widget()->setFocus(Qt::OtherFocusReason);
+}
+
+void TForm::Show() {
+    if (!tab_order_applied_) {
+        tab_order_applied_ = true;
+        int right = 0, bottom = 0;
+        auto extend = [&](const TControl* c) {
+            right = std::max(right, c->Left + c->Width);
+            bottom = std::max(bottom, c->Top + c->Height);
+        };
+        for (auto* c : graphic_) extend(c);
+        for (auto* c : win_) extend(c);
+        client_->setMinimumSize(right, bottom);
+        window_->resize(design_.Width, design_.Height);
+        window_->move(design_.Left, design_.Top);
+        apply_tab_order();
+    }
+    window_->show();
+    window_->fit_outer_size();
+}
+
+void TForm::user_acted() { reported_paint_error_.clear(); }
+
+void TForm::mark_changed(const TRect& r) {
+    if (client_->isVisible()) client_->copy_only += to_region(r);
+}
+
+void TForm::flush_canvases() {
+    for (auto* g : graphic_) {
+        auto* box = dynamic_cast<TPaintBox*>(g);
+        if (!box) continue;
+        TRect d = box->Canvas()->take_dirty();
+        if (d.empty() || !client_->isVisible()) continue;
+        client_->copy_only += to_qrect(d).translated(box->Left, box->Top);
+    }
+}
+
+void TForm::Flush() {
+    flush_canvases();
+    if (!client_->copy_only.isEmpty()) client_->repaint(client_->copy_only);
+}
+
+void TForm::repaint_area(QPainter& painter, const QRegion& handlers_region,
+                         const QRegion& copy_region) {
+    const QRegion area = handlers_region | copy_region;
+    const QColor window_colour = to_qcolor(design_.Color);
+    for (const QRect& r : handlers_region) painter.fillRect(r, window_colour);
+
+    // The area to repaint starts in the window colour, in every paint box it reaches.
+    for (auto* g : graphic_) {
+        auto* box = dynamic_cast<TPaintBox*>(g);
+        if (!box) continue;
+        const QRegion inside = (handlers_region & to_qrect(box->BoundsRect()))
+                                   .translated(-box->Left, -box->Top);
+        for (const QRect& r : inside)
+            const_cast<Bitmap&>(box->pixels()).fill(from_qrect(r), design_.Color);
+    }
+
+    bool abandoned = false;
+    for (auto* g : graphic_) {
+        const QRect bounds = to_qrect(g->BoundsRect());
+        if (auto* label = dynamic_cast<TLabel*>(g)) {
+            if (abandoned || !area.intersects(bounds)) continue;
+            painter.save();
+            painter.setClipRegion(area);
+            painter.setFont(to_qfont(label->Font));
+            painter.setPen(to_qcolor(label->Font.Color));
+            painter.drawText(bounds, Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine,
+                             to_qstring(label->Caption()));
+            painter.restore();
+            continue;
+        }
+        auto* box = dynamic_cast<TPaintBox*>(g);
+        const QRegion to_paint = handlers_region & bounds;
+        if (abandoned || !box || to_paint.isEmpty() || !box->OnPaint) continue;
+        TCanvas& canvas = *box->Canvas();
+        canvas.Brush.Color = design_.Color;
+        canvas.SetClipRect(from_qrect(to_paint.boundingRect().translated(-box->Left, -box->Top)));
+        const auto failure = Application()->invoke([&] { box->OnPaint(box); });
+        canvas.ClearClipRect();
+        if (failure) {
+            abandoned = true;
+            // The same failure from every later repaint would lock the user out of the fields.
+            if (*failure != reported_paint_error_) {
+                reported_paint_error_ = *failure;
+                std::string message = *failure;
+                QTimer::singleShot(0, [message] {
+                    if (Application()) Application()->ShowException(message);
+                });
+            }
+        }
+    }
+
+    // The pixels of every paint box within the area, then what was drawn beyond it.
+    painter.setClipRegion(area);
+    for (auto* g : graphic_) {
+        auto* box = dynamic_cast<TPaintBox*>(g);
+        if (!box || !area.intersects(to_qrect(box->BoundsRect()))) continue;
+        painter.drawImage(QPoint(box->Left, box->Top), image_of(box->pixels()));
+    }
+    for (auto* g : graphic_) {
+        auto* box = dynamic_cast<TPaintBox*>(g);
+        if (!box) continue;
+        const TRect d = box->Canvas()->take_dirty();
+        if (d.empty()) continue;
+        const QRegion rest = QRegion(to_qrect(d).translated(box->Left, box->Top)) - area;
+        if (rest.isEmpty()) continue;
+        client_->copy_only += rest;
+        client_->update(rest);
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+
+std::string error_box_text(const std::string& message) {
+    if (!message.empty() && static_cast<unsigned char>(message.back()) > '.') return message + ".";
+    return message;
+}
+
+class TApplication::EventReceiver : public QObject {
+public:
+    explicit EventReceiver(TApplication& app) : app_(app) {}
+
+    bool event(QEvent* e) override {
+        if (e->type() == kQuitRequest) {
+            app_.terminated_ = true;
+            return true;
+        }
+        return QObject::event(e);
+    }
+
+    bool eventFilter(QObject* watched, QEvent* e) override {
+        if (e->type() == QEvent::LocaleChange && watched == qApp) app_.read_locale_settings();
+        return false;
+    }
+
+private:
+    TApplication& app_;
+};
+
+namespace {
+
+std::string title_from_executable() {
+    QString name = QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName();
+    if (name.isEmpty()) return {};
+    return (name.left(1) + name.mid(1).toLower()).toStdString();
+}
+
+void show_error_box_modal(const std::string& caption, const std::string& text) {
+    QString shown = to_qstring(text);
+    // A pasted page would make the box unusable: keep both ends, which carry the meaning.
+    constexpr int kLongest = 400;
+    if (shown.size() > kLongest)
+        shown = shown.left(kLongest / 2) + QStringLiteral(" … ") + shown.right(kLongest / 2);
+    QWidget* parent = Application() && Application()->MainForm()
+                          ? Application()->MainForm()->window()
+                          : nullptr;
+    QMessageBox box(QMessageBox::Critical, to_qstring(caption), shown, QMessageBox::Ok, parent);
+    box.exec();
+}
+
+std::string system_decimal_separator() {
+    const QString point = QLocale::system().decimalPoint();
+    if (point.isEmpty()) return ".";
+    const qsizetype length = point.at(0).isHighSurrogate() && point.size() > 1 ? 2 : 1;
+    return point.left(length).toStdString();
+}
+
+}  // namespace
+
+TApplication::TApplication()
+    : receiver_(std::make_unique<EventReceiver>(*this)),
+      title_(title_from_executable()),
+      locale_source_(system_decimal_separator),
+      error_box_(show_error_box_modal) {
+    g_application = this;
+    qApp->installEventFilter(receiver_.get());
+    QGuiApplication::setQuitOnLastWindowClosed(false);
+    read_locale_settings();
+}
+
+TApplication::~TApplication() {
+    if (qApp) qApp->removeEventFilter(receiver_.get());
+    if (g_application == this) g_application = nullptr;
+}
+
+TApplication* Application() { return g_application; }
+
+void TApplication::Initialize() {}
+
+void TApplication::CreateForm(TForm* form) {
+    if (!main_form_) main_form_ = form;
+}
+
+void TApplication::Run() {
+    if (main_form_) main_form_->Show();
+    while (!terminated_) {
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        FlushAll();
+    }
+    for (TForm* f : forms_) f->window()->hide();
+}
+
+void TApplication::ProcessMessages() {
+    FlushAll();
+    QCoreApplication::processEvents(QEventLoop::AllEvents);
+    FlushAll();
+}
+
+void TApplication::post_quit_request() {
+    QCoreApplication::postEvent(receiver_.get(), new QEvent(kQuitRequest));
+}
+
+void TApplication::set_locale_source(std::function<std::string()> source) {
+    locale_source_ = std::move(source);
+    read_locale_settings();
+}
+
+void TApplication::read_locale_settings() {
+    std::string s = locale_source_ ? locale_source_() : std::string();
+    decimal_separator_ = s.empty() ? "." : s;
+}
+
+std::optional<std::string> TApplication::invoke(const std::function<void()>& handler) {
+    try {
+        handler();
+        return std::nullopt;
+    } catch (const Exception& e) {
+        return e.Message();
+    } catch (const std::exception& e) {
+        return std::string(e.what());
+    } catch (...) {
+        return std::string("Erreur inconnue");
+    }
+}
+
+bool TApplication::dispatch(const std::function<void()>& handler) {
+    const auto failure = invoke(handler);
+    if (failure) ShowException(*failure);
+    return !failure;
+}
+
+void TApplication::ShowException(const std::string& message) {
+    FlushAll();
+    error_box_(title_, error_box_text(message));
+}
+
+void TApplication::set_error_box(ErrorBoxFunction f) {
+    error_box_ = f ? std::move(f) : ErrorBoxFunction(show_error_box_modal);
+}
+
+void TApplication::FlushAll() {
+    for (TForm* f : forms_) f->Flush();
+}
+
+void TApplication::register_form(TForm* form) { forms_.push_back(form); }
+
+void TApplication::unregister_form(TForm* form) {
+    std::erase(forms_, form);
+    if (main_form_ == form) main_form_ = nullptr;
+}
+
+void Sleep(std::int32_t milliseconds) {
+    if (Application()) Application()->FlushAll();
+    if (milliseconds > 0) std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
+}
+
+}  // namespace platform

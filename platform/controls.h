@@ -1,0 +1,124 @@
+// The window's controls: edit fields and buttons (real Qt widgets), labels and paint boxes
+// (graphic controls, painted by the form in their designed order).
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "platform/canvas.h"
+
+class QLineEdit;
+class QPushButton;
+class QWidget;
+
+namespace platform {
+
+class TForm;
+
+class TObject {
+public:
+    virtual ~TObject() = default;
+};
+
+using TNotifyEvent = std::function<void(TObject* Sender)>;
+
+// Height as the designer gives it: negative is the character height in pixels.
+struct TFont {
+    std::string Name;
+    int Height = -11;
+    TColor Color = clBlack;
+};
+
+// What the designer keeps for every control.
+struct TBounds {
+    int Left = 0, Top = 0, Width = 0, Height = 0;
+};
+
+class TControl : public TObject {
+public:
+    TControl(TForm& owner, std::string name, TBounds bounds, TFont font);
+
+    const std::string Name;
+    int Left, Top, Width, Height;
+    TFont Font;
+
+    TRect BoundsRect() const { return {Left, Top, Left + Width, Top + Height}; }
+    TForm& Owner() const { return owner_; }
+
+protected:
+    TForm& owner_;
+};
+
+// A control that takes the focus, in tab order.
+class TWinControl : public TControl {
+public:
+    TWinControl(TForm& owner, std::string name, TBounds bounds, TFont font, int tab_order);
+    const int TabOrder;
+    virtual QWidget* widget() const = 0;
+};
+
+class TEdit : public TWinControl {
+public:
+    TEdit(TForm& owner, std::string name, TBounds bounds, TFont font, int tab_order,
+          std::string_view text = {});
+    ~TEdit() override;
+
+    std::string Text() const;  // UTF-8
+    void SetText(std::string_view text);  // shows before the program next waits
+
+    QWidget* widget() const override;
+    QLineEdit* line_edit() const { return edit_.get(); }
+
+private:
+    std::unique_ptr<QLineEdit> edit_;
+};
+
+class TButton : public TWinControl {
+public:
+    TButton(TForm& owner, std::string name, TBounds bounds, TFont font, int tab_order,
+            std::string caption);
+    ~TButton() override;
+
+    std::string Caption() const;
+    TNotifyEvent OnClick;
+
+    QWidget* widget() const override;
+    QPushButton* push_button() const { return button_.get(); }
+
+private:
+    std::unique_ptr<QPushButton> button_;
+};
+
+// A graphic control: the form paints it, in the designed order, within a repaint.
+class TGraphicControl : public TControl {
+public:
+    using TControl::TControl;
+};
+
+class TLabel : public TGraphicControl {
+public:
+    // Sizes itself to its caption and font.
+    TLabel(TForm& owner, std::string name, int left, int top, TFont font, std::string caption);
+
+    const std::string& Caption() const { return caption_; }
+
+private:
+    std::string caption_;
+};
+
+class TPaintBox : public TGraphicControl {
+public:
+    TPaintBox(TForm& owner, std::string name, TBounds bounds);
+
+    TCanvas* Canvas() { return &canvas_; }
+    const Bitmap& pixels() const { return bitmap_; }
+    TNotifyEvent OnPaint;
+
+private:
+    Bitmap bitmap_;
+    TCanvas canvas_;
+};
+
+}  // namespace platform
