@@ -1,0 +1,85 @@
+#include "window_fixture.h"
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+
+#include "model/generator.h"
+
+namespace {
+
+// One Qt application and one platform application for the whole test program.
+platform::TApplication& application() {
+    static int argc = 1;
+    static char name[] = "window_test";
+    static char* argv[] = {name, nullptr};
+    static QApplication qt(argc, argv);
+    static platform::TApplication app;
+    return app;
+}
+
+}  // namespace
+
+void WindowTest::SetUp() {
+    application().set_error_box([this](const std::string& caption, const std::string& text) {
+        errors.push_back({caption, text});
+    });
+    open_window();
+}
+
+void WindowTest::TearDown() {
+    pause_hook_.reset();
+    form.reset();
+    application().set_error_box(nullptr);
+    process_events();
+}
+
+void WindowTest::open_window() {
+    form.reset();
+    model::program_generator() = model::Generator{};
+    form = std::make_unique<TForm1>();
+    application().CreateForm(form.get());
+    form->Show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(form->window()));
+    process_events();
+}
+
+void WindowTest::process_events() {
+    QCoreApplication::processEvents(QEventLoop::AllEvents);
+    QCoreApplication::processEvents(QEventLoop::AllEvents);
+}
+
+std::vector<std::string> WindowTest::output_texts() {
+    std::vector<std::string> texts;
+    for (TEdit* e : form->sorties()) texts.push_back(e->Text());
+    return texts;
+}
+
+void WindowTest::on_each_pause(std::function<bool(int)> action) {
+    pause_hook_ = std::make_unique<QTimer>();
+    pause_hook_->setInterval(0);
+    auto count = std::make_shared<int>(0);
+    QObject::connect(pause_hook_.get(), &QTimer::timeout, [this, count, action] {
+        if (!action(++*count)) pause_hook_->stop();
+    });
+    pause_hook_->start();
+}
+
+void WindowTest::click(TButton& button) {
+    QTest::mouseClick(button.push_button(), Qt::LeftButton);
+}
+
+void WindowTest::expose(const platform::TRect& r) {
+    form->client()->repaint(r.left, r.top, r.right - r.left, r.bottom - r.top);
+}
+
+std::string render(const platform::Bitmap& b, platform::TRect area,
+                   const std::function<char(platform::TColor)>& legend) {
+    std::string out;
+    for (int y = area.top; y < area.bottom; ++y) {
+        for (int x = area.left; x < area.right; ++x) out += legend(b.pixel(x, y));
+        out += '\n';
+    }
+    return out;
+}
