@@ -64,6 +64,26 @@ TForm1::TForm1()
     Button2.OnClick = [this](TObject* s) { tir(s); };
     Button3.OnClick = [this](TObject* s) { arret_experiences(s); };
     PaintBox2.OnPaint = [this](TObject* s) { PaintBox2Click(s); };
+    describe_for_screen_readers();
+}
+
+void TForm1::describe_for_screen_readers() {
+    Edit1.SetAccessibleName("Hauteur du laché (entier de 1 à 9)");
+    Edit5.SetAccessibleName("Nombre de lachés");
+    Edit9.SetAccessibleName("Durée laché (ms)");
+    Edit7.SetAccessibleName("Effectués");
+    const views::OutputBoxes boxes = sorties();
+    for (int k = 0; k < 10; ++k)
+        boxes[k]->SetAccessibleName("Fréquence de la case " + std::to_string(k) + " (%)");
+    Edit15.SetAccessibleName("Somme des fréquences (%)");
+    PaintBox1.SetAccessibleName("Planche de Galton");
+    PaintBox1.SetAccessibleDescription(
+        "Planche de Galton : neuf rangées de clous rouges en triangle sur fond vert ; "
+        "la bille bleue tombe d'une rangée à la suivante, à gauche ou à droite.");
+    PaintBox2.SetAccessibleName("Histogramme");
+    PaintBox2.SetAccessibleDescription(
+        "Histogramme des fréquences : dix barres bleues sur fond vert, une par case, "
+        "hautes d'un pixel par pour cent.");
 }
 
 views::OutputBoxes TForm1::sorties() {

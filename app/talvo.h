@@ -64,6 +64,7 @@ public:
     int run_depth() const { return run_depth_; }
 
 private:
+    void describe_for_screen_readers();
     void mesurer_zones();
     void pause();
 

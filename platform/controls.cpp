@@ -1,6 +1,7 @@
 #include "platform/controls.h"
 
 #include <QFontMetrics>
+#include <QWidget>
 #include <QLineEdit>
 #include <QPushButton>
 #include <limits>
@@ -28,6 +29,10 @@ TControl::TControl(TForm& owner, std::string name, TBounds b, TFont font)
 TWinControl::TWinControl(TForm& owner, std::string name, TBounds bounds, TFont font,
                          int tab_order)
     : TControl(owner, std::move(name), bounds, std::move(font)), TabOrder(tab_order) {}
+
+void TWinControl::SetAccessibleName(std::string_view name) {
+    widget()->setAccessibleName(to_qstring(name));
+}
 
 TEdit::TEdit(TForm& owner, std::string name, TBounds bounds, TFont font, int tab_order,
              std::string_view text)
@@ -90,8 +95,24 @@ TLabel::TLabel(TForm& owner, std::string name, int left, int top, TFont font, st
 TPaintBox::TPaintBox(TForm& owner, std::string name, TBounds bounds)
     : TGraphicControl(owner, std::move(name), bounds, owner.Font()),
       bitmap_(bounds.Width, bounds.Height, owner.Color()),
-      canvas_(bitmap_) {
+      canvas_(bitmap_),
+      accessible_(std::make_unique<QWidget>(owner.client())) {
+    accessible_->setObjectName(to_qstring(Name));
+    accessible_->setGeometry(Left, Top, Width, Height);
+    accessible_->setAttribute(Qt::WA_TransparentForMouseEvents);
+    accessible_->setAttribute(Qt::WA_NoSystemBackground);
+    accessible_->setFocusPolicy(Qt::NoFocus);
     owner.register_control(this);
+}
+
+TPaintBox::~TPaintBox() = default;
+
+void TPaintBox::SetAccessibleName(std::string_view name) {
+    accessible_->setAccessibleName(to_qstring(name));
+}
+
+void TPaintBox::SetAccessibleDescription(std::string_view description) {
+    accessible_->setAccessibleDescription(to_qstring(description));
 }
 
 }  // namespace platform

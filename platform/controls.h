@@ -57,6 +57,9 @@ public:
     TWinControl(TForm& owner, std::string name, TBounds bounds, TFont font, int tab_order);
     const int TabOrder;
     virtual QWidget* widget() const = 0;
+
+    // What a screen reader speaks for this control.
+    void SetAccessibleName(std::string_view name);
 };
 
 class TEdit : public TWinControl {
@@ -112,13 +115,21 @@ class TPaintBox : public TGraphicControl {
 public:
     TPaintBox(TForm& owner, std::string name, TBounds bounds);
 
+    ~TPaintBox() override;
+
     TCanvas* Canvas() { return &canvas_; }
     const Bitmap& pixels() const { return bitmap_; }
     TNotifyEvent OnPaint;
 
+    // A paint box has no widget of its own; a transparent one over it speaks for it.
+    void SetAccessibleName(std::string_view name);
+    void SetAccessibleDescription(std::string_view description);
+    QWidget* accessible_widget() const { return accessible_.get(); }
+
 private:
     Bitmap bitmap_;
     TCanvas canvas_;
+    std::unique_ptr<QWidget> accessible_;
 };
 
 }  // namespace platform
