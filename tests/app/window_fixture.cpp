@@ -14,7 +14,10 @@ platform::TApplication& application() {
     static int argc = 1;
     static char name[] = "window_test";
     static char* argv[] = {name, nullptr};
-    static QApplication qt(argc, argv);
+    // Never destroyed: at exit Qt's own globals (the input devices QTest registers) are gone
+    // before a static QApplication would be, and its destructor would crash on them.
+    static QApplication* qt = new QApplication(argc, argv);
+    (void)qt;
     static platform::TApplication app;
     return app;
 }
