@@ -38,10 +38,13 @@ void WindowTest::TearDown() {
     process_events();
 }
 
-void WindowTest::open_window() {
+void WindowTest::open_window() { open_window_with({}); }
+
+void WindowTest::open_window_with(const std::function<void(TForm1&)>& before_show) {
     form.reset();
     model::program_generator() = model::Generator{};
     form = std::make_unique<TForm1>();
+    if (before_show) before_show(*form);
     application().CreateForm(form.get());
     form->Show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(form->window()));

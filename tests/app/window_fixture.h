@@ -23,6 +23,8 @@ protected:
 
     // A fresh window, shown, after its first repaint; the generator back at its start state.
     void open_window();
+    // The same, with `before_show` run on the new window before it is shown.
+    void open_window_with(const std::function<void(TForm1&)>& before_show);
 
     // Lets Qt deliver what is pending (repaints, posted events, zero timers).
     void process_events();
