@@ -8,6 +8,7 @@
 #include <QMessageBox>
 #include <QPainter>
 #include <QPaintEvent>
+#include <QResizeEvent>
 #include <QScrollArea>
 #include <QTimer>
 #include <QWindow>
@@ -48,6 +49,13 @@ public:
     QRegion copy_only;
 
 protected:
+    // Qt repaints a resized widget whole; only the newly uncovered part is a real repaint.
+    void resizeEvent(QResizeEvent* event) override {
+        if (isVisible() && event->oldSize().isValid())
+            copy_only += QRect(QPoint(0, 0), event->oldSize()) & rect();
+        QWidget::resizeEvent(event);
+    }
+
     void paintEvent(QPaintEvent* event) override {
         const QRegion area = event->region();
         const QRegion copy = area & copy_only;
@@ -66,6 +74,8 @@ public:
     explicit FormWindow(TForm& form) : form_(form) {
         setFrameShape(QFrame::NoFrame);
         setWidgetResizable(true);
+        // The window itself takes no part in the tab order: Tab wraps from the last field.
+        setFocusPolicy(Qt::NoFocus);
     }
 
     // The designed size is the outer size; the frame is known only once the window is shown.
@@ -207,7 +217,8 @@ void TForm::repaint_area(QPainter& painter, const QRegion& handlers_region,
                          const QRegion& copy_region) {
     const QRegion area = handlers_region | copy_region;
     const QColor window_colour = to_qcolor(design_.Color);
-    for (const QRect& r : handlers_region) painter.fillRect(r, window_colour);
+    // On screen everything starts in the window colour; the paint boxes' pixels come last.
+    for (const QRect& r : area) painter.fillRect(r, window_colour);
 
     // The area to repaint starts in the window colour, in every paint box it reaches.
     for (auto* g : graphic_) {

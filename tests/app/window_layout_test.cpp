@@ -269,7 +269,7 @@ TEST_F(WindowLayout, FocusStartsInEdit1AndTabWalksTheDesignedOrderBothWays) {
 
 // Disabled until the top-level scroll area stops taking the focus itself: Tab from Edit15
 // lands on it (a nameless QScrollArea) instead of on Edit1.
-TEST_F(WindowLayout, DISABLED_TabWrapsRoundBetweenTheLastAndTheFirstField) {
+TEST_F(WindowLayout, TabWrapsRoundBetweenTheLastAndTheFirstField) {
     form->window()->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(form->window()));
     form->Edit15.widget()->setFocus(Qt::TabFocusReason);
@@ -348,7 +348,7 @@ TEST_F(WindowLayout, EnlargingTheWindowKeepsEveryControlInPlace) {
 
 // Disabled until a resize repaints only the newly uncovered area: on Linux Qt repaints the
 // whole client area, so both paint handlers run again.
-TEST_F(WindowLayout, DISABLED_ResizingTheWindowRunsNoPaintHandler) {
+TEST_F(WindowLayout, ResizingTheWindowRunsNoPaintHandler) {
     auto* area = qobject_cast<QScrollArea*>(form->window());
     ASSERT_NE(area, nullptr);
     for (const QSize size : {QSize(800, 700), QSize(583, 555), QSize(570, 470)}) {
