@@ -48,11 +48,11 @@ public:
     Bitmap(int width, int height, TColor fill = clBtnFace);
     int width() const { return width_; }
     int height() const { return height_; }
-    TColor pixel(int x, int y) const;  // 0x00RRGGBB
-    void set_pixel(int x, int y, TColor c);
+    TColor pixel(int x, int y) const;        // 0x00RRGGBB; throws std::out_of_range outside
+    void set_pixel(int x, int y, TColor c);  // ignored outside the bitmap
     void fill(const TRect& r, TColor c);  // clipped to the bitmap
     const std::uint32_t* data() const { return pixels_.data(); }
-    void resize(int width, int height, TColor fill);
+    void resize(int width, int height, TColor fill);  // the old pixels are dropped
 
 private:
     int width_, height_;
@@ -66,7 +66,8 @@ public:
     TPen Pen;      // black on a new canvas
     TBrush Brush;  // white on a new canvas
 
-    // Both shapes are given by two corners in either order.
+    // Both shapes are given by two corners in either order. The ellipse is inscribed in the box:
+    // symmetric in both axes, touching its four sides; canvas.cpp defines its pixels exactly.
     void Rectangle(int x1, int y1, int x2, int y2);
     void Ellipse(int x1, int y1, int x2, int y2);
 
