@@ -1,1 +1,860 @@
-// placeholder until written
+// DEPART and STOP in a real window: what a run draws, counts and writes, and what the other
+// handlers, nested runs and edits do when they happen during a run's pauses.
+#include "model/run.h"
+
+#include <QLineEdit>
+#include <QTest>
+#include <QTimer>
+#include <algorithm>
+#include <array>
+#include <chrono>
+#include <concepts>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <ostream>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "model/generator.h"
+#include "platform/numbers.h"
+#include "window_fixture.h"
+
+using platform::clBlue;
+using platform::clLime;
+using platform::clRed;
+using platform::TColor;
+
+namespace {
+
+using Texts = std::vector<std::string>;
+using Snapshot = std::array<std::int32_t, 12>;
+
+struct Point {
+    int x, y;
+    friend bool operator==(const Point&, const Point&) = default;
+    friend std::ostream& operator<<(std::ostream& os, const Point& p) {
+        return os << '(' << p.x << ", " << p.y << ')';
+    }
+};
+
+// PaintBox2 in the client area.
+constexpr platform::TRect kHistogramArea{216, 336, 516, 436};
+
+// The first run of a launch at height 9, 10 drops.
+const Texts kTenDropTexts{"0", "0", "20", "0", "40", "10", "0", "30", "0", "0", "100"};
+constexpr Snapshot kTenDropSnapshot{0, 0, 0, 20, 0, 40, 10, 0, 30, 0, 0, 100};
+constexpr Snapshot kZeroSnapshot{};
+
+const std::string& separator() { return platform::Application()->DecimalSeparator(); }
+
+Texts all_zero_texts() { return Texts(11, "0"); }
+
+// The same drops computed by the model alone, from the generator's start state.
+struct ModelRun {
+    model::Simulation s;
+    model::Generator g;
+
+    // What the prologue of a run does to the statistics.
+    void start(std::int32_t height) {
+        s.hauteur_lache = height;
+        s.frequences = {};
+        s.remettre_a_zero();
+    }
+    void whole_run(std::int32_t height, std::int32_t drops) {
+        start(height);
+        model::run_drops(s, g, drops);
+    }
+    void drops(std::int32_t first, std::int32_t last) {
+        for (std::int32_t n = first; n <= last; ++n) model::drop_one(s, g, n);
+    }
+    void steps(int count) {
+        for (int i = 0; i < count; ++i) s.tirer_sens(g);
+    }
+    // The end of drop n once its steps are made.
+    void land(std::int32_t n) {
+        s.classer_lache();
+        s.calculer_frequences(n);
+    }
+    // An outer run interrupted after `steps_made` steps of its second drop by a nested run of
+    // `nested_drops` drops, up to the nested run's snapshot.
+    void nest_in_second_drop(std::int32_t height, int steps_made, std::int32_t nested_drops) {
+        start(height);
+        drops(1, 1);
+        s.deplacement = 0;
+        steps(steps_made);
+        start(height);
+        drops(1, nested_drops);
+        s.figer_resultats();
+    }
+    Texts texts() const {
+        Texts t;
+        for (double f : s.frequences) t.push_back(platform::FloatToStr(f, separator()));
+        t.push_back(platform::FloatToStr(s.somme, separator()));
+        return t;
+    }
+};
+
+// Draws the program's generator has made since the window was opened (its period is 2^32, so
+// the first match is the count).
+int draws_made() {
+    model::Generator g;
+    for (int n = 0; n < 1'000'000; ++n) {
+        if (g.state == model::program_generator().state) return n;
+        g.draw(2);
+    }
+    return -1;
+}
+
+std::vector<std::uint32_t> pixels_of(const platform::Bitmap& b) {
+    return {b.data(), b.data() + static_cast<std::size_t>(b.width()) * b.height()};
+}
+
+// Pixels of a colour inside the box's 1-pixel frame, which takes whatever pen was left.
+int count_inside_frame(const platform::Bitmap& b, TColor colour) {
+    int count = 0;
+    for (int y = 1; y < b.height() - 1; ++y)
+        for (int x = 1; x < b.width() - 1; ++x) count += b.pixel(x, y) == colour;
+    return count;
+}
+
+char colour_letter(TColor c) {
+    if (c == clBlue) return 'B';
+    if (c == clLime) return '.';
+    if (c == clRed) return 'R';
+    return '?';
+}
+
+// Table cases print and name their tests by their `name`.
+template <typename Case>
+requires requires(const Case& c) {
+    { c.name } -> std::convertible_to<const char*>;
+}
+void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
+constexpr auto case_name = [](const auto& info) { return std::string(info.param.name); };
+
+// The drop counter as a run saw it at its pauses: (depth of the run, Edit7), each change once.
+using CounterTrace = std::vector<std::pair<int, std::string>>;
+
+class RunTest : public WindowTest {
+  protected:
+    void set_inputs(std::string_view height, std::string_view drops, std::string_view pause = "0") {
+        form->Edit1.SetText(height);
+        form->Edit5.SetText(drops);
+        form->Edit9.SetText(pause);
+    }
+
+    void depart() { click(form->Button2); }
+
+    Point ball() const { return {form->etat.x_bille, form->etat.y_bille}; }
+
+    // Calls `action` at every pause while a run is in progress, with the pauses counted from 1.
+    void during_run(std::function<void(int pause)> action) {
+        on_each_pause([this, action](int pause) {
+            if (form->run_depth() == 0) return false;
+            action(pause);
+            return true;
+        });
+    }
+
+    // Clicks from the next event processing: a run started straight from the pause hook would
+    // keep the hook's timer busy, and its pauses would go unseen.
+    void click_later(TButton& button, std::function<void()> just_before = {}) {
+        QTimer::singleShot(0, form->client(), [this, &button, just_before] {
+            if (just_before) just_before();
+            click(button);
+        });
+    }
+
+    void type_into(TEdit& edit, const char* text) {
+        edit.line_edit()->selectAll();
+        QTest::keyClicks(edit.line_edit(), text);
+    }
+
+    void note_counter(CounterTrace& trace) {
+        std::pair<int, std::string> now{form->run_depth(), form->Edit7.Text()};
+        if (trace.empty() || trace.back() != now) trace.push_back(now);
+    }
+
+    bool histogram_has_blue() const {
+        return count_inside_frame(form->PaintBox2.pixels(), clBlue) > 0;
+    }
+
+    // The window's statistics, boxes and generator are those the model computed.
+    void expect_model_state(const ModelRun& m) {
+        EXPECT_EQ(form->etat.effectifs, m.s.effectifs);
+        EXPECT_EQ(form->etat.frequences, m.s.frequences);
+        EXPECT_EQ(form->etat.somme, m.s.somme);
+        EXPECT_EQ(form->etat.resultats, m.s.resultats);
+        EXPECT_EQ(model::program_generator().state, m.g.state) << "draws made: " << draws_made();
+        EXPECT_EQ(output_texts(), m.texts());
+    }
+};
+
+// ---------------------------------------------------------------------------------------------
+// The first runs of a launch
+
+TEST_F(RunTest, FirstRunAtHeightNineMovesTheBallAlongTheWorkedPath) {
+    set_inputs("9", "1");
+    std::vector<Point> at_pause;
+    std::vector<std::string> drawing_faults;
+    during_run([&](int pause) {
+        const Point now = ball();
+        const Point before = at_pause.empty() ? Point{150, 14} : at_pause.back();
+        if (board_pixel(now.x, now.y) != clBlue)
+            drawing_faults.push_back("pause " + std::to_string(pause) + ": no ball at its centre");
+        if (board_pixel(before.x, before.y) != clLime)
+            drawing_faults.push_back("pause " + std::to_string(pause) + ": old ball not erased");
+        at_pause.push_back(now);
+    });
+    depart();
+
+    // Nine steps, each followed by its pause, then the pause after the drop, back at the start.
+    const std::vector<Point> expected{{135, 44},  {120, 74},  {135, 104}, {120, 134}, {105, 164},
+                                      {120, 194}, {105, 224}, {90, 254},  {75, 284},  {150, 14}};
+    EXPECT_EQ(at_pause, expected);
+    EXPECT_TRUE(drawing_faults.empty()) << ::testing::PrintToString(drawing_faults);
+
+    EXPECT_EQ(form->Edit7.Text(), "1");
+    EXPECT_EQ(output_texts(), (Texts{"0", "0", "100", "0", "0", "0", "0", "0", "0", "0", "100"}));
+    EXPECT_EQ(ball(), (Point{150, 14}));
+    EXPECT_EQ(board_pixel(150, 14), clBlue);
+    EXPECT_EQ(board_pixel(75, 284), clLime) << "the ball is erased where it landed";
+    EXPECT_EQ(form->etat.resultats, (Snapshot{0, 0, 0, 100, 0, 0, 0, 0, 0, 0, 0, 100}));
+}
+
+struct FirstRunCase {
+    const char* name;
+    const char* drops;
+    Texts texts;  // "." stands for the decimal separator
+    Snapshot snapshot;
+};
+
+class FirstRunTest : public RunTest, public ::testing::WithParamInterface<FirstRunCase> {};
+
+TEST_P(FirstRunTest, ShowsTheWorkedFrequenciesAndSnapshot) {
+    const FirstRunCase& c = GetParam();
+    set_inputs("9", c.drops);
+    depart();
+
+    Texts expected = c.texts;
+    for (std::string& t : expected)
+        if (const auto dot = t.find('.'); dot != std::string::npos) t.replace(dot, 1, separator());
+    EXPECT_EQ(form->Edit7.Text(), c.drops);
+    EXPECT_EQ(output_texts(), expected);
+    EXPECT_EQ(form->etat.resultats, c.snapshot);
+    ModelRun m;
+    m.whole_run(9, platform::StrToInt(c.drops));
+    expect_model_state(m);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Height9, FirstRunTest,
+    ::testing::Values(FirstRunCase{"OneDrop",
+                                   "1",
+                                   {"0", "0", "100", "0", "0", "0", "0", "0", "0", "0", "100"},
+                                   {0, 0, 0, 100, 0, 0, 0, 0, 0, 0, 0, 100}},
+                      FirstRunCase{"TenDrops", "10", kTenDropTexts, kTenDropSnapshot},
+                      FirstRunCase{"HundredDrops",
+                                   "100",
+                                   {"1", "1", "8", "13", "34", "24", "10", "9", "0", "0", "100"},
+                                   {0, 1, 1, 8, 13, 34, 24, 10, 9, 0, 0, 100}},
+                      // 6.5 goes to the even neighbour in the snapshot.
+                      FirstRunCase{"ThousandDrops",
+                                   "1000",
+                                   {"0.2", "1.9", "6.5", "17.7", "23.9", "25.8", "15.2", "7.2",
+                                    "1.3", "0.3", "100"},
+                                   {0, 0, 2, 6, 18, 24, 26, 15, 7, 1, 0, 100}}),
+    case_name);
+
+TEST_F(RunTest, SecondRunContinuesTheGenerator) {
+    set_inputs("9", "10");
+    depart();
+    depart();
+
+    ModelRun first;
+    first.whole_run(9, 10);
+    ModelRun second = first;
+    second.whole_run(9, 10);
+    ASSERT_NE(second.s.effectifs, first.s.effectifs);
+    EXPECT_EQ(form->Edit7.Text(), "10");
+    expect_model_state(second);
+}
+
+// ---------------------------------------------------------------------------------------------
+// STOP
+
+TEST_F(RunTest, StopBeforeDepartDoesNotAffectTheRun) {
+    click(form->Button3);
+    ASSERT_TRUE(form->etat.arret);
+    // A negative pause does not sleep: the hundred pauses pass at once.
+    set_inputs("9", "10", "-5");
+    depart();
+
+    EXPECT_FALSE(form->etat.arret);
+    EXPECT_EQ(form->etat.duree_lache, -5);
+    EXPECT_EQ(form->Edit9.Text(), "-5");
+    EXPECT_EQ(form->Edit7.Text(), "10");
+    EXPECT_EQ(output_texts(), kTenDropTexts);
+    EXPECT_EQ(form->etat.resultats, kTenDropSnapshot);
+}
+
+struct StopCase {
+    const char* name;
+    const char* height;
+    const char* drops;
+    const char* pause;
+    int stop_at_pause;
+    std::int32_t drops_done;
+};
+
+class StopTest : public RunTest, public ::testing::WithParamInterface<StopCase> {};
+
+TEST_P(StopTest, EndsTheRunAfterTheDropInProgress) {
+    const StopCase& c = GetParam();
+    set_inputs(c.height, c.drops, c.pause);
+    during_run([&](int pause) {
+        if (pause == c.stop_at_pause) click(form->Button3);
+    });
+    depart();
+
+    EXPECT_EQ(form->Edit7.Text(), platform::IntToStr(c.drops_done));
+    EXPECT_TRUE(form->etat.arret) << "the stop request stays set until the next run";
+    EXPECT_EQ(form->etat.duree_lache, platform::StrToInt(c.pause));
+    EXPECT_EQ(form->etat.nombre_laches, platform::StrToInt(c.drops));
+    ModelRun m;
+    m.whole_run(platform::StrToInt(c.height), c.drops_done);
+    expect_model_state(m);
+}
+
+// A drop of height 9 has ten pauses: one after each step, one after the drop.
+INSTANTIATE_TEST_SUITE_P(During, StopTest,
+                         ::testing::Values(StopCase{"FirstStepOfFifthDrop", "9", "100", "0", 41, 5},
+                                           StopCase{"LastStepOfFifthDrop", "9", "100", "0", 49, 5},
+                                           StopCase{"PauseAfterFourthDrop", "9", "100", "0", 40, 4},
+                                           StopCase{"NegativePause", "9", "100", "-5", 45, 5},
+                                           StopCase{"LargestNumberOfDrops", "1", "2147483647", "0",
+                                                    1, 1}),
+                         case_name);
+
+// ---------------------------------------------------------------------------------------------
+// Nested runs
+
+TEST_F(RunTest, SecondDepartRunsToItsEndThenTheOuterRunGoesOnWithItsOwnCounter) {
+    set_inputs("2", "3");  // three pauses a drop
+    int draws_at_nesting = -1;
+    int deepest = 0;
+    CounterTrace trace;
+    during_run([&](int pause) {
+        deepest = std::max(deepest, form->run_depth());
+        note_counter(trace);
+        if (pause == 4)  // first step of the outer run's second drop
+            click_later(form->Button2, [&] { draws_at_nesting = draws_made(); });
+    });
+    depart();
+
+    // The nested run starts at the pause it was scheduled from or at the next one.
+    const int outer_steps_before = draws_at_nesting - 2;
+    ASSERT_TRUE(outer_steps_before == 1 || outer_steps_before == 2) << draws_at_nesting;
+    EXPECT_EQ(deepest, 2);
+
+    CounterTrace expected{{1, ""}, {1, "1"}, {2, "1"}, {2, "2"}, {2, "3"}};
+    if (outer_steps_before < 2) expected.push_back({1, "3"});  // the outer drop's last step
+    expected.push_back({1, "2"});
+    expected.push_back({1, "3"});
+    EXPECT_EQ(trace, expected);
+
+    ModelRun m;
+    m.nest_in_second_drop(2, outer_steps_before, 3);
+    m.steps(2 - outer_steps_before);
+    m.land(2);
+    m.drops(3, 3);
+    m.s.figer_resultats();
+    EXPECT_EQ(form->Edit7.Text(), "3");
+    expect_model_state(m);
+    // At least four drops counted on the shared counters, divided by the outer run's three.
+    EXPECT_GT(form->etat.somme, 100.0);
+}
+
+TEST_F(RunTest, StopDuringNestedRunEndsItThenTheOuterRunEachAfterItsDrop) {
+    set_inputs("9", "100");
+    int draws_at_nesting = -1;
+    int nested_pauses = 0;
+    std::optional<Snapshot> snapshot_after_nested;
+    CounterTrace trace;
+    during_run([&](int pause) {
+        const int depth = form->run_depth();
+        note_counter(trace);
+        if (depth == 1 && pause == 15)  // fifth step of the outer run's second drop
+            click_later(form->Button2, [&] { draws_at_nesting = draws_made(); });
+        if (depth == 2 && ++nested_pauses == 25) click(form->Button3);  // nested drop 3, step 5
+        if (depth == 1 && nested_pauses > 0 && !snapshot_after_nested)
+            snapshot_after_nested = form->etat.resultats;
+    });
+    depart();
+
+    const int outer_steps_before = draws_at_nesting - 9;
+    ASSERT_TRUE(outer_steps_before == 5 || outer_steps_before == 6) << draws_at_nesting;
+    EXPECT_EQ(trace,
+              (CounterTrace{{1, ""}, {1, "1"}, {2, "1"}, {2, "2"}, {2, "3"}, {1, "3"}, {1, "2"}}));
+
+    ModelRun m;
+    m.nest_in_second_drop(9, outer_steps_before, 3);
+    const Snapshot nested_snapshot = m.s.resultats;
+    m.steps(9 - outer_steps_before);
+    m.land(2);
+    m.s.figer_resultats();
+
+    EXPECT_EQ(snapshot_after_nested, nested_snapshot) << "the nested run takes its snapshot";
+    EXPECT_EQ(form->Edit7.Text(), "2");
+    EXPECT_TRUE(form->etat.arret);
+    expect_model_state(m);
+}
+
+TEST_F(RunTest, DepartBeyondTheNestingBoundDoesNothing) {
+    set_inputs("1", "1");  // each run: one step, one drop
+    struct Visible {
+        Texts boxes;
+        std::string counter;
+        std::vector<std::uint32_t> board, histogram;
+        std::uint32_t generator;
+        Point ball;
+        bool operator==(const Visible&) const = default;
+    };
+    auto visible = [this] {
+        return Visible{output_texts(),
+                       form->Edit7.Text(),
+                       pixels_of(form->PaintBox1.pixels()),
+                       pixels_of(form->PaintBox2.pixels()),
+                       model::program_generator().state,
+                       ball()};
+    };
+
+    // One DEPART from a pause of each run, as deep as the bound allows, then one more.
+    int deepest = 0;
+    int scheduled_for = 0;  // the depth that last scheduled a DEPART
+    int departs = 1;
+    int depth_after_extra = -1;
+    bool extra_changed_something = true;
+    during_run([&](int) {
+        const int depth = form->run_depth();
+        deepest = std::max(deepest, depth);
+        if (depth <= scheduled_for || scheduled_for == TForm1::kMaxNestedRuns) return;
+        scheduled_for = depth;
+        QTimer::singleShot(0, form->client(), [&] {
+            ++departs;
+            if (form->run_depth() < TForm1::kMaxNestedRuns) {
+                click(form->Button2);
+                return;
+            }
+            const Visible before = visible();
+            click(form->Button2);
+            extra_changed_something = !(visible() == before);
+            depth_after_extra = form->run_depth();
+        });
+    });
+    depart();
+
+    EXPECT_EQ(departs, TForm1::kMaxNestedRuns + 1);
+    EXPECT_EQ(deepest, TForm1::kMaxNestedRuns);
+    EXPECT_EQ(depth_after_extra, TForm1::kMaxNestedRuns);
+    EXPECT_FALSE(extra_changed_something);
+    EXPECT_EQ(draws_made(), TForm1::kMaxNestedRuns) << "one step for each run that started";
+    EXPECT_EQ(form->run_depth(), 0);
+    EXPECT_EQ(form->Edit7.Text(), "1");
+}
+
+// ---------------------------------------------------------------------------------------------
+// Other handlers and edits during a run
+
+struct PrepareCase {
+    const char* name;
+    const char* height;
+    const char* drops;
+    Point start;  // of the new height
+    std::int32_t drops_done;
+    int pauses;
+    std::size_t errors;
+};
+
+class PrepareDuringRunTest : public RunTest, public ::testing::WithParamInterface<PrepareCase> {};
+
+TEST_P(PrepareDuringRunTest, ClearsTheBoxesAndTheRunGoesOnWithTheNewSettings) {
+    const PrepareCase& c = GetParam();
+    set_inputs("9", "10");
+    int pauses = 0;
+    Texts boxes_after_prepare;
+    bool bars_after_prepare = true;
+    std::optional<Point> ball_after_prepare;
+    TColor ball_colour_after_prepare = 0;
+    during_run([&](int pause) {
+        pauses = pause;
+        if (pause != 25) return;  // fifth step of the third drop
+        form->Edit1.SetText(c.height);
+        form->Edit5.SetText(c.drops);
+        click(form->Button1);
+        boxes_after_prepare = output_texts();
+        bars_after_prepare = histogram_has_blue();
+        ball_after_prepare = ball();
+        ball_colour_after_prepare = board_pixel(ball().x, ball().y);
+    });
+    depart();
+
+    EXPECT_EQ(boxes_after_prepare, all_zero_texts());
+    EXPECT_FALSE(bars_after_prepare);
+    EXPECT_EQ(ball_after_prepare, c.start);
+    EXPECT_EQ(ball_colour_after_prepare, clBlue);
+
+    // The third drop keeps its nine steps and its displacement, and is counted at the new
+    // height; later drops take the new height.
+    const std::int32_t height = platform::StrToInt(c.height);
+    ModelRun m;
+    m.start(9);
+    m.drops(1, 2);
+    m.s.deplacement = 0;
+    m.steps(5);
+    m.s.frequences = {};
+    m.s.hauteur_lache = height;
+    m.steps(4);
+    m.land(3);
+    m.drops(4, c.drops_done);
+    m.s.figer_resultats();
+
+    EXPECT_EQ(errors.size(), c.errors);
+    EXPECT_EQ(pauses, c.pauses);
+    EXPECT_EQ(form->Edit7.Text(), platform::IntToStr(c.drops_done));
+    EXPECT_EQ(form->etat.hauteur_lache, height);
+    EXPECT_EQ(ball(), c.start);
+    expect_model_state(m);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    NewHeight4, PrepareDuringRunTest,
+    ::testing::Values(PrepareCase{"FewerDropsThanDone", "4", "2", {75, 164}, 3, 30, 0},
+                      PrepareCase{"MoreDrops", "4", "5", {75, 164}, 5, 40, 0},
+                      // The prepare fails after the height and the ball; the run goes on.
+                      PrepareCase{"BadDropsText", "4", "", {75, 164}, 10, 65, 1}),
+    case_name);
+
+TEST_F(RunTest, HistogramRepaintShowsTheLastSnapshotUntilTheDropEnds) {
+    set_inputs("9", "10");
+    depart();
+    ModelRun m;
+    m.whole_run(9, 10);
+    set_inputs("9", "3");
+
+    Texts boxes_after_repaint, boxes_after_drop;
+    during_run([&](int pause) {
+        if (pause == 15) {  // fifth step of the second drop
+            expose(kHistogramArea);
+            boxes_after_repaint = output_texts();
+        }
+        if (pause == 20) boxes_after_drop = output_texts();
+    });
+    depart();
+
+    EXPECT_EQ(boxes_after_repaint, kTenDropTexts);
+    ModelRun after_two = m;
+    after_two.start(9);
+    after_two.drops(1, 2);
+    EXPECT_EQ(boxes_after_drop, after_two.texts());
+    m.whole_run(9, 3);
+    expect_model_state(m);
+
+    // The run erases only its own bars: the snapshot's bars of the bins it never filled stay.
+    int kept = 0;
+    for (int k = 0; k < 10; ++k) {
+        const int v = kTenDropSnapshot[k + 1];
+        if (m.s.effectifs[k] != 0 || v <= 2) continue;
+        ++kept;
+        EXPECT_EQ(histo_pixel(30 * k + 15, 100 - v + 1), clBlue) << "bin " << k;
+        EXPECT_EQ(histo_pixel(30 * k + 15, 98), clBlue) << "bin " << k;
+    }
+    EXPECT_GT(kept, 0) << "no bin of the snapshot lies outside the run's bars";
+}
+
+TEST_F(RunTest, EditingTheInputsDuringARunChangesNothingUntilTheNextRun) {
+    set_inputs("9", "3");
+    int pauses = 0;
+    during_run([&](int pause) {
+        pauses = pause;
+        if (pause != 1) return;
+        type_into(form->Edit1, "2");
+        type_into(form->Edit5, "1");
+        type_into(form->Edit9, "7");
+    });
+    depart();
+
+    ASSERT_EQ(form->Edit1.Text(), "2");
+    ASSERT_EQ(form->Edit5.Text(), "1");
+    ASSERT_EQ(form->Edit9.Text(), "7");
+    EXPECT_EQ(pauses, 30);
+    EXPECT_EQ(form->Edit7.Text(), "3");
+    EXPECT_EQ(form->etat.hauteur_lache, 9);
+    EXPECT_EQ(form->etat.nombre_laches, 3);
+    EXPECT_EQ(form->etat.duree_lache, 0);
+    ModelRun m;
+    m.whole_run(9, 3);
+    expect_model_state(m);
+
+    pauses = 0;
+    during_run([&](int pause) { pauses = pause; });
+    depart();
+    EXPECT_EQ(pauses, 3);
+    EXPECT_EQ(form->Edit7.Text(), "1");
+    EXPECT_EQ(form->etat.hauteur_lache, 2);
+    EXPECT_EQ(form->etat.nombre_laches, 1);
+    EXPECT_EQ(form->etat.duree_lache, 7);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Out-of-range settings
+
+struct OffBoardCase {
+    const char* name;
+    const char* height;
+    std::vector<std::pair<int, Point>> ball_at_pause;
+    Point start;  // after each drop
+    bool start_on_board;
+    Point erased_peg;  // a peg centre the falling ball paints over
+    int draws;
+};
+
+class OffBoardHeightTest : public RunTest, public ::testing::WithParamInterface<OffBoardCase> {};
+
+TEST_P(OffBoardHeightTest, DropsCountNothing) {
+    const OffBoardCase& c = GetParam();
+    set_inputs(c.height, "2");
+    std::vector<std::pair<int, Point>> seen;
+    during_run([&](int pause) {
+        for (const auto& [p, where] : c.ball_at_pause)
+            if (p == pause) seen.push_back({pause, ball()});
+    });
+    ASSERT_EQ(board_pixel(c.erased_peg.x, c.erased_peg.y), clRed);
+    depart();
+
+    EXPECT_EQ(seen, c.ball_at_pause);
+    EXPECT_EQ(ball(), c.start);
+    if (c.start_on_board)
+        EXPECT_EQ(board_pixel(c.start.x, c.start.y), clBlue);
+    else
+        EXPECT_EQ(count_inside_frame(form->PaintBox1.pixels(), clBlue), 0);
+    EXPECT_EQ(board_pixel(c.erased_peg.x, c.erased_peg.y), clLime);
+    EXPECT_EQ(form->Edit7.Text(), "2");
+    EXPECT_EQ(output_texts(), all_zero_texts());
+    EXPECT_EQ(form->etat.effectifs, (std::array<std::int32_t, 10>{}));
+    EXPECT_EQ(form->etat.resultats, kZeroSnapshot);
+    EXPECT_EQ(draws_made(), c.draws);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    TwoDrops, OffBoardHeightTest,
+    ::testing::Values(
+        // No step: the first erase is at the top peg, where drawing the board left the ball.
+        OffBoardCase{
+            "Height0", "0", {{1, {15, 284}}, {2, {15, 284}}}, {15, 284}, true, {150, 30}, 0},
+        // The first drop falls from the top peg through the pegs; later ones start above.
+        OffBoardCase{"Height12",
+                     "12",
+                     {{1, {135, 60}}, {13, {195, -76}}, {14, {180, -46}}, {26, {195, -76}}},
+                     {195, -76},
+                     false,
+                     {135, 60},
+                     24}),
+    case_name);
+
+class NoDropTest : public RunTest, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(NoDropTest, ClearsTheBoxesAndTakesASnapshotOfZeros) {
+    set_inputs("9", "10");
+    depart();
+    ASSERT_EQ(form->etat.resultats, kTenDropSnapshot);
+
+    set_inputs("9", GetParam());
+    int pauses = 0;
+    during_run([&](int pause) { pauses = pause; });
+    depart();
+
+    EXPECT_EQ(pauses, 0);
+    EXPECT_EQ(form->etat.nombre_laches, platform::StrToInt(GetParam()));
+    EXPECT_EQ(output_texts(), all_zero_texts());
+    EXPECT_EQ(form->Edit7.Text(), "10");
+    EXPECT_EQ(form->etat.resultats, kZeroSnapshot);
+    EXPECT_EQ(board_pixel(150, 14), clBlue) << "the ball at its start";
+    EXPECT_FALSE(histogram_has_blue());
+    EXPECT_EQ(draws_made(), 90);
+}
+
+INSTANTIATE_TEST_SUITE_P(Drops, NoDropTest, ::testing::Values("0", "-5"), [](const auto& info) {
+    return info.param[0] == '-' ? std::string("Minus5") : std::string(info.param);
+});
+
+TEST_F(RunTest, PauseAboveOneSecondIsCappedAndEdit9KeepsItsText) {
+    set_inputs("0", "1", "1500");  // height 0: a single pause, after the drop
+    const auto t0 = std::chrono::steady_clock::now();
+    depart();
+    const auto elapsed = std::chrono::steady_clock::now() - t0;
+
+    EXPECT_EQ(form->etat.duree_lache, 1000);
+    EXPECT_EQ(form->Edit9.Text(), "1500");
+    EXPECT_EQ(form->Edit7.Text(), "1");
+    EXPECT_GE(elapsed, std::chrono::milliseconds(1000));
+    EXPECT_LT(elapsed, std::chrono::milliseconds(1500));
+}
+
+// ---------------------------------------------------------------------------------------------
+// A prologue that fails
+
+struct BadInputCase {
+    const char* name;
+    const char* height;
+    const char* pause;
+    const char* drops;
+    const char* message;
+    bool ball_drawn;
+    Point ball;
+    std::int32_t hauteur_lache;
+    std::int32_t duree_lache;
+};
+
+class BadInputTest : public RunTest, public ::testing::WithParamInterface<BadInputCase> {};
+
+TEST_P(BadInputTest, KeepsWhatWasDoneBeforeTheFailingRead) {
+    const BadInputCase& c = GetParam();
+    set_inputs("9", "10");
+    depart();
+    click(form->Button3);
+    const auto counts = form->etat.effectifs;
+
+    set_inputs(c.height, c.drops, c.pause);
+    int pauses = 0;
+    during_run([&](int pause) { pauses = pause; });
+    depart();
+
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_EQ(errors[0].caption, "run_test");
+    EXPECT_EQ(errors[0].text, c.message);
+
+    // Done before the read.
+    EXPECT_EQ(output_texts(), all_zero_texts());
+    EXPECT_EQ(form->etat.frequences, (std::array<double, 10>{}));
+    EXPECT_EQ(board_pixel(150, 14), clLime) << "the board is drawn again, the old ball gone";
+    EXPECT_EQ(board_pixel(150, 30), clRed);
+    EXPECT_FALSE(histogram_has_blue());
+    EXPECT_EQ(board_pixel(90, 134) == clBlue, c.ball_drawn);
+    EXPECT_EQ(count_inside_frame(form->PaintBox1.pixels(), clBlue) > 0, c.ball_drawn);
+    EXPECT_EQ(ball(), c.ball);
+    EXPECT_EQ(form->etat.hauteur_lache, c.hauteur_lache);
+    EXPECT_EQ(form->etat.duree_lache, c.duree_lache);
+
+    // Not done.
+    EXPECT_EQ(pauses, 0);
+    EXPECT_EQ(form->run_depth(), 0);
+    EXPECT_EQ(form->etat.nombre_laches, 10);
+    EXPECT_TRUE(form->etat.arret);
+    EXPECT_EQ(form->etat.effectifs, counts);
+    EXPECT_EQ(form->etat.somme, 100.0);
+    EXPECT_EQ(form->Edit7.Text(), "10");
+    EXPECT_EQ(form->etat.resultats, kTenDropSnapshot);
+    EXPECT_EQ(draws_made(), 90);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Prologue, BadInputTest,
+    ::testing::Values(BadInputCase{"Height",
+                                   "abc",
+                                   "3",
+                                   "10",
+                                   "'abc' n'est pas une valeur entière correcte.",
+                                   false,
+                                   {150, 30},
+                                   9,
+                                   0},
+                      BadInputCase{"Pause",
+                                   "5",
+                                   "x",
+                                   "10",
+                                   "'x' n'est pas une valeur entière correcte.",
+                                   true,
+                                   {90, 134},
+                                   5,
+                                   0},
+                      BadInputCase{"Drops",
+                                   "5",
+                                   "3",
+                                   "",
+                                   "'' n'est pas une valeur entière correcte.",
+                                   true,
+                                   {90, 134},
+                                   5,
+                                   3}),
+    case_name);
+
+// ---------------------------------------------------------------------------------------------
+// Pixels after a run
+
+TEST_F(RunTest, BarsAreBlueInsideLimeOutlines) {
+    set_inputs("9", "10");
+    depart();
+
+    // Inside the histogram's frame: blue only one pixel inside each bar rectangle.
+    constexpr std::array<int, 10> heights{0, 0, 20, 0, 40, 10, 0, 30, 0, 0};
+    const platform::TRect inside{1, 1, 299, 99};
+    std::string expected;
+    for (int y = inside.top; y < inside.bottom; ++y) {
+        for (int x = inside.left; x < inside.right; ++x) {
+            const int k = x / 30, h = heights[k];
+            const bool blue = x > 30 * k && x < 30 * k + 29 && y > 100 - h && y < 99;
+            expected += blue ? 'B' : '.';
+        }
+        expected += '\n';
+    }
+    EXPECT_EQ(render(form->PaintBox2.pixels(), inside, colour_letter), expected);
+
+    // Bar 4, 40 pixels high: its rectangle spans y 60 to 99, outlined in lime.
+    EXPECT_EQ(histo_pixel(135, 59), clLime);
+    EXPECT_EQ(histo_pixel(135, 60), clLime);
+    EXPECT_EQ(histo_pixel(135, 61), clBlue);
+    EXPECT_EQ(histo_pixel(135, 98), clBlue);
+    EXPECT_EQ(histo_pixel(135, 99), clLime);
+    // Two lime columns between bars 4 and 5.
+    EXPECT_EQ(histo_pixel(148, 95), clBlue);
+    EXPECT_EQ(histo_pixel(149, 95), clLime);
+    EXPECT_EQ(histo_pixel(150, 95), clLime);
+    EXPECT_EQ(histo_pixel(151, 95), clBlue);
+}
+
+struct FrameCase {
+    const char* name;
+    const char* height;
+    const char* drops;
+    TColor frame;
+};
+
+class BoardFrameTest : public RunTest, public ::testing::WithParamInterface<FrameCase> {};
+
+TEST_P(BoardFrameTest, NextDrawingIsFramedInThePensTheRunLeft) {
+    const FrameCase& c = GetParam();
+    ASSERT_EQ(histo_pixel(0, 0), platform::clBlack) << "a new canvas's pen";
+    set_inputs(c.height, c.drops);
+    depart();
+    click(form->Button1);
+
+    EXPECT_EQ(board_pixel(0, 0), c.frame);
+    EXPECT_EQ(board_pixel(299, 150), c.frame);
+    EXPECT_EQ(board_pixel(150, 299), c.frame);
+    EXPECT_EQ(board_pixel(1, 1), clLime);
+    // Every run leaves the histogram's pen lime, even one without a drop.
+    EXPECT_EQ(histo_pixel(0, 0), clLime);
+    EXPECT_EQ(histo_pixel(299, 99), clLime);
+}
+
+INSTANTIATE_TEST_SUITE_P(AfterRun, BoardFrameTest,
+                         ::testing::Values(FrameCase{"DropMade", "9", "1", clBlue},
+                                           FrameCase{"DropOfHeight0Made", "0", "1", clBlue},
+                                           FrameCase{"NoDropNoBall", "0", "0", clRed}),
+                         case_name);
+
+}  // namespace
