@@ -47,16 +47,11 @@ public:
 
     // Parts already drawn by the program that only need copying to the screen.
     QRegion copy_only;
+    bool painted = false;  // until the first paint nothing is on screen to keep
 
 protected:
-    // Qt repaints a resized widget whole; only the newly uncovered part is a real repaint.
-    void resizeEvent(QResizeEvent* event) override {
-        if (isVisible() && event->oldSize().isValid())
-            copy_only += QRect(QPoint(0, 0), event->oldSize()) & rect();
-        QWidget::resizeEvent(event);
-    }
-
     void paintEvent(QPaintEvent* event) override {
+        painted = true;
         const QRegion area = event->region();
         const QRegion copy = area & copy_only;
         copy_only -= area;
@@ -109,7 +104,20 @@ protected:
             default:
                 break;
         }
-        return QScrollArea::event(e);
+        if (e->type() != QEvent::Resize || !isVisible() || !form_.client_->painted)
+            return QScrollArea::event(e);
+        // Qt repaints a resized window whole; only what comes into view is a real repaint. What
+        // was in view but is no longer must not be marked: it comes back by a real repaint too.
+        const QRegion was_shown = shown_part();
+        const bool done = QScrollArea::event(e);
+        form_.client_->copy_only += was_shown & shown_part();
+        return done;
+    }
+
+    // The part of the client area in view, in its own coordinates.
+    QRegion shown_part() const {
+        const QWidget* client = form_.client_;
+        return QRect(client->mapFrom(viewport(), QPoint(0, 0)), viewport()->size()) & client->rect();
     }
 
     void resizeEvent(QResizeEvent* e) override {
