@@ -267,8 +267,8 @@ TEST_F(WindowLayout, FocusStartsInEdit1AndTabWalksTheDesignedOrderBothWays) {
     EXPECT_EQ(backward, std::vector<std::string>(kTabWalk.rbegin() + 1, kTabWalk.rend()));
 }
 
-// Disabled until the top-level scroll area stops taking the focus itself: Tab from Edit15
-// lands on it (a nameless QScrollArea) instead of on Edit1.
+// The top-level scroll area must not take the focus itself, or Tab from Edit15 would land on
+// it instead of on Edit1.
 TEST_F(WindowLayout, TabWrapsRoundBetweenTheLastAndTheFirstField) {
     form->window()->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(form->window()));
@@ -346,8 +346,8 @@ TEST_F(WindowLayout, EnlargingTheWindowKeepsEveryControlInPlace) {
     }
 }
 
-// Disabled until a resize repaints only the newly uncovered area: on Linux Qt repaints the
-// whole client area, so both paint handlers run again.
+// Qt repaints a resized client area whole; the paint handlers must not run for what was
+// already on screen.
 TEST_F(WindowLayout, ResizingTheWindowRunsNoPaintHandler) {
     auto* area = qobject_cast<QScrollArea*>(form->window());
     ASSERT_NE(area, nullptr);
