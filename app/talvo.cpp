@@ -100,7 +100,9 @@ void TForm1::pause() {
     platform::Application()->ProcessMessages();
 }
 
-void TForm1::initialisation(TObject*) {
+// What a prepare and the start of a run share: cleared outputs, the board with an empty
+// histogram, the height read and the ball at its start.
+void TForm1::start_afresh() {
     platform::TCanvas& planche = *PaintBox1.Canvas();
     platform::TCanvas& histo = *PaintBox2.Canvas();
     views::effacer_frequences(sorties());
@@ -115,6 +117,10 @@ void TForm1::initialisation(TObject*) {
         etat.position_depart(etat.hauteur_lache);
         views::dessiner_bille(planche, etat, clBlue);
     }
+}
+
+void TForm1::initialisation(TObject*) {
+    start_afresh();
     etat.nombre_laches = StrToInt(Edit5.Text());
 }
 
@@ -142,18 +148,7 @@ void TForm1::tir(TObject*) {
     platform::TCanvas& planche = *PaintBox1.Canvas();
     platform::TCanvas& histo = *PaintBox2.Canvas();
 
-    views::effacer_frequences(sorties());
-    etat.frequences = {};
-    mesurer_zones();
-    views::dessiner_fond_planche(planche, etat);
-    views::effacer_histogramme(histo, etat);
-    views::dessiner_barres(histo, etat, etat.frequences, clBlue);
-    views::dessiner_pions(planche, etat);
-    etat.hauteur_lache = StrToInt(Edit1.Text());
-    if (etat.hauteur_lache >= 1 && etat.hauteur_lache <= 9) {
-        etat.position_depart(etat.hauteur_lache);
-        views::dessiner_bille(planche, etat, clBlue);
-    }
+    start_afresh();
     etat.duree_lache = std::min(StrToInt(Edit9.Text()), 1000);
     etat.nombre_laches = StrToInt(Edit5.Text());
     views::effacer_barres(histo, etat);

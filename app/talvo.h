@@ -65,6 +65,7 @@ public:
 
 private:
     void describe_for_screen_readers();
+    void start_afresh();
     void mesurer_zones();
     void pause();
 
