@@ -10,6 +10,7 @@
 #include <QPaintEvent>
 #include <QResizeEvent>
 #include <QScrollArea>
+#include <QTextBoundaryFinder>
 #include <QTimer>
 #include <QWindow>
 #include <algorithm>
@@ -308,6 +309,21 @@ std::string error_box_text(const std::string& message) {
     return message;
 }
 
+std::string error_box_display_text(const std::string& text) {
+    constexpr qsizetype kEnd = 200;
+    const QString full = to_qstring(text);
+    if (full.size() <= 2 * kEnd) return text;
+    QTextBoundaryFinder graphemes(QTextBoundaryFinder::Grapheme, full);
+    const auto cut = [&](qsizetype at, bool forward) {
+        graphemes.setPosition(at);
+        if (graphemes.isAtBoundary()) return at;
+        return forward ? graphemes.toNextBoundary() : graphemes.toPreviousBoundary();
+    };
+    const qsizetype head = cut(kEnd, false);
+    const qsizetype tail = cut(full.size() - kEnd, true);
+    return (full.left(head) + QStringLiteral(" … ") + full.mid(tail)).toStdString();
+}
+
 class TApplication::EventReceiver : public QObject {
 public:
     explicit EventReceiver(TApplication& app) : app_(app) {}
@@ -338,11 +354,7 @@ std::string title_from_executable() {
 }
 
 void show_error_box_modal(const std::string& caption, const std::string& text) {
-    QString shown = to_qstring(text);
-    // A pasted page would make the box unusable: keep both ends, which carry the meaning.
-    constexpr int kLongest = 400;
-    if (shown.size() > kLongest)
-        shown = shown.left(kLongest / 2) + QStringLiteral(" … ") + shown.right(kLongest / 2);
+    const QString shown = to_qstring(error_box_display_text(text));
     QWidget* parent = Application() && Application()->MainForm()
                           ? Application()->MainForm()->window()
                           : nullptr;

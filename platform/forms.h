@@ -82,6 +82,11 @@ private:
 // The text and caption of the error box.
 std::string error_box_text(const std::string& message);
 
+// What the modal box shows of that text: a pasted page would make the box unusable, so a text
+// over 400 UTF-16 units keeps 200 at each end, which carry the meaning, around " … ". The cuts
+// fall between characters (graphemes), so no surrogate pair, UTF-8 sequence or accent is split.
+std::string error_box_display_text(const std::string& text);
+
 // How an error box is shown; tests replace it to record instead of blocking.
 using ErrorBoxFunction = std::function<void(const std::string& caption, const std::string& text)>;
 
