@@ -57,11 +57,6 @@ double ms_since(const QElapsedTimer& t) { return static_cast<double>(t.nsecsElap
 class LongInputTest : public WindowTest,
                       public ::testing::WithParamInterface<std::tuple<Field, Text, Entry>> {
   protected:
-    void TearDown() override {
-        process_events();  // a repaint's error box still pending goes to the recorder
-        WindowTest::TearDown();
-    }
-
     // Replaces the field's text as the user would, with the clipboard and Ctrl+V, or as the
     // program's own SetText does.
     void enter(TEdit& edit, const std::string& text, Entry entry) {

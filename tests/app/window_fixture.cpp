@@ -34,8 +34,9 @@ void WindowTest::SetUp() {
 void WindowTest::TearDown() {
     pause_hook_.reset();
     form.reset();
-    application().set_error_box(nullptr);
+    // An error box still waiting to be shown goes to the recorder, never to a real modal box.
     process_events();
+    application().set_error_box(nullptr);
 }
 
 void WindowTest::open_window() { open_window_with({}); }
