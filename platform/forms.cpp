@@ -310,7 +310,7 @@ std::string error_box_text(const std::string& message) {
 }
 
 std::string error_box_display_text(const std::string& text) {
-    constexpr qsizetype kEnd = 200;
+    constexpr qsizetype kEnd = kErrorBoxEndLength;
     const QString full = to_qstring(text);
     if (full.size() <= 2 * kEnd) return text;
     QTextBoundaryFinder graphemes(QTextBoundaryFinder::Grapheme, full);

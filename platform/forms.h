@@ -82,9 +82,11 @@ private:
 // The text and caption of the error box.
 std::string error_box_text(const std::string& message);
 
-// What the modal box shows of that text: a pasted page would make the box unusable, so a text
-// over 400 UTF-16 units keeps 200 at each end, which carry the meaning, around " … ". The cuts
+// What the modal box shows of that text: a pasted page would make the box unusable, so a longer
+// text keeps this many UTF-16 units at each end, which carry the meaning, around " … ". Both
+// ends fit on a line of the box, so the closing quote and the message stay in view. The cuts
 // fall between characters (graphemes), so no surrogate pair, UTF-8 sequence or accent is split.
+constexpr int kErrorBoxEndLength = 60;
 std::string error_box_display_text(const std::string& text);
 
 // How an error box is shown; tests replace it to record instead of blocking.

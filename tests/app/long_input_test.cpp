@@ -156,8 +156,10 @@ std::string repeated(const std::string& s, int n) {
     return out;
 }
 
+constexpr int kEnd = platform::kErrorBoxEndLength;
+
 // Checks that `shown` is a start and an end of `text` around " … ", whole characters only: valid
-// UTF-8 with no replacement character, at most 200 UTF-16 units at each end.
+// UTF-8 with no replacement character, at most kErrorBoxEndLength UTF-16 units at each end.
 void expect_ends_of(const std::string& text, const std::string& shown) {
     const std::string mark = " … ";
     const std::size_t at = shown.find(mark);
@@ -172,22 +174,24 @@ void expect_ends_of(const std::string& text, const std::string& shown) {
         const QString q = QString::fromUtf8(end);
         EXPECT_EQ(q.toUtf8().toStdString(), end) << "not valid UTF-8";
         EXPECT_FALSE(q.contains(QChar::ReplacementCharacter));
-        EXPECT_LE(q.size(), 200);
+        EXPECT_LE(q.size(), kEnd);
     }
 }
 
 TEST(ErrorBoxDisplayText, KeepsBothEndsOfALongTextAndWholeCharacters) {
     const std::string emoji = "\xF0\x9F\x98\x80";  // U+1F600: a surrogate pair, 4 UTF-8 bytes
     const std::string e_acute = "e\xCC\x81";       // e and a combining acute accent
-    const std::string a199(199, 'a'), b500(500, 'b'), c199(199, 'c');
+    const std::string head_part(kEnd - 1, 'a'), b500(500, 'b'), tail_part(kEnd - 1, 'c');
     const int message_end = static_cast<int>(QString::fromStdString(kNotAnInteger).size());
     const std::vector<Shortening> cases{
-        {"megabyte message", "'" + ones() + kNotAnInteger, "'" + std::string(199, '1'),
-         std::string(200 - message_end, '1') + kNotAnInteger},
-        // A pair and a letter with its accent across each cut, 200 UTF-16 units from the ends.
-        {"surrogate pairs at both cuts", a199 + emoji + b500 + emoji + c199, a199, c199},
-        {"accent and its letter at both cuts", a199 + e_acute + b500 + e_acute + c199, a199, c199},
-        {"pairs only", repeated(emoji, 1000), repeated(emoji, 100), repeated(emoji, 100)},
+        {"megabyte message", "'" + ones() + kNotAnInteger, "'" + std::string(kEnd - 1, '1'),
+         std::string(kEnd - message_end, '1') + kNotAnInteger},
+        // A pair and a letter with its accent across each cut, kEnd UTF-16 units from the ends.
+        {"surrogate pairs at both cuts", head_part + emoji + b500 + emoji + tail_part, head_part,
+         tail_part},
+        {"accent and its letter at both cuts", head_part + e_acute + b500 + e_acute + tail_part,
+         head_part, tail_part},
+        {"pairs only", repeated(emoji, 1000), repeated(emoji, kEnd / 2), repeated(emoji, kEnd / 2)},
     };
     for (const Shortening& c : cases) {
         SCOPED_TRACE(c.name);
@@ -200,14 +204,15 @@ TEST(ErrorBoxDisplayText, KeepsBothEndsOfALongTextAndWholeCharacters) {
     }
 }
 
-TEST(ErrorBoxDisplayText, UpTo400UnitsTheTextIsShownWhole) {
-    const std::string units_401 = std::string(398, 'a') + "é" + "\xF0\x9F\x98\x80";
-    ASSERT_EQ(QString::fromUtf8(units_401).size(), 401);
-    for (const std::string& text : {std::string(), std::string("'abc'") + kNotAnInteger,
-                                    std::string(400, 'x'), std::string(398, 'a') + "é."}) {
+TEST(ErrorBoxDisplayText, ShortTextsAreShownWhole) {
+    const std::string one_over = std::string(2 * kEnd - 2, 'a') + "é" + "\xF0\x9F\x98\x80";
+    ASSERT_EQ(QString::fromUtf8(one_over).size(), 2 * kEnd + 1);
+    for (const std::string& text :
+         {std::string(), std::string("'abc'") + kNotAnInteger, std::string(2 * kEnd, 'x'),
+          std::string(2 * kEnd - 2, 'a') + "é."}) {
         EXPECT_EQ(platform::error_box_display_text(text), text);
     }
-    expect_ends_of(units_401, platform::error_box_display_text(units_401));
+    expect_ends_of(one_over, platform::error_box_display_text(one_over));
 }
 
 }  // namespace
