@@ -1,8 +1,12 @@
 // Cost of the drop model: one tirer_sens against the bare draw it wraps, and one drop of
-// height 9 with its frequencies. After the benchmarks the ratio of the first two is printed.
+// height 9 with its frequencies against the same work written out by hand (nine bare draws, the
+// bin, ten percentages and their sum in long double). After the benchmarks: the ratio of the
+// first two, whose target is 1.2, and the figures of the drop.
 
 #include <benchmark/benchmark.h>
 
+#include <array>
+#include <cstdint>
 #include <cstdio>
 #include <map>
 #include <string>
@@ -51,6 +55,29 @@ void BM_drop_height_9(benchmark::State& state) {
 }
 BENCHMARK(BM_drop_height_9);
 
+void BM_bare_drop_height_9(benchmark::State& state) {
+    model::Generator generator;
+    std::array<std::int32_t, 10> counts{};
+    std::array<double, 10> percentages{};
+    std::int32_t n = 0;
+    for (auto _ : state) {
+        if (n == 1000000) {
+            counts.fill(0);
+            n = 0;
+        }
+        ++n;
+        std::int32_t d = 0;
+        for (int step = 0; step < 9; ++step) d += 2 * static_cast<std::int32_t>(generator.draw(2)) - 1;
+        ++counts[static_cast<std::size_t>((d + 9) / 2)];
+        for (std::size_t k = 0; k < 10; ++k)
+            percentages[k] = static_cast<double>(static_cast<long double>(counts[k]) / n * 100);
+        long double total = percentages[0];
+        for (std::size_t k = 1; k < 10; ++k) total += percentages[k];
+        benchmark::DoNotOptimize(static_cast<double>(total));
+    }
+}
+BENCHMARK(BM_bare_drop_height_9);
+
 // Passes everything on to the console and keeps the time per iteration of each benchmark:
 // the median when repetitions are asked for, the single run otherwise.
 class RecordingReporter : public benchmark::ConsoleReporter {
@@ -90,10 +117,15 @@ int main(int argc, char** argv) {
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
 
-    const auto bare = reporter.times.find("BM_bare_draw");
-    const auto wrapped = reporter.times.find("BM_tirer_sens");
-    if (bare != reporter.times.end() && wrapped != reporter.times.end() && bare->second > 0) {
-        std::printf("model_draw: ratio %.2f (target 1.2)\n", wrapped->second / bare->second);
-    }
+    const auto time = [&](const char* name) {
+        const auto found = reporter.times.find(name);
+        return found == reporter.times.end() ? 0.0 : found->second;
+    };
+    const double bare = time("BM_bare_draw"), wrapped = time("BM_tirer_sens");
+    const double drop = time("BM_drop_height_9"), bare_drop = time("BM_bare_drop_height_9");
+    if (bare_drop > 0)
+        std::printf("a drop of height 9: %.1f ns, by hand %.1f ns (%.2f times)\n", drop,
+                    bare_drop, drop / bare_drop);
+    if (bare > 0) std::printf("model_draw: ratio %.3f (target 1.20)\n", wrapped / bare);
     return 0;
 }

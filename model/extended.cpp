@@ -2,6 +2,7 @@
 
 #include <bit>
 #include <cassert>
+#include <cfloat>
 #include <cmath>
 
 namespace model {
@@ -58,7 +59,20 @@ bool magnitude_less(const SoftExtended& a, const SoftExtended& b) {
     return a.mantissa() < b.mantissa();
 }
 
-// Floor-based rounding; x - floor(x) is exact for every value inside the int32 range.
+// Adding and taking away 1.5 * 2^(digits - 1) leaves no bit below the units, so the sum is
+// rounded to an integer in the default rounding mode, to nearest with ties to even, exactly as
+// wanted, for any value of magnitude below 2^(digits - 2). The bar of every step is placed this
+// way: it needs no library call and no switch of the x87 control word, several times faster
+// than floor() and a conversion. Each operation must round to Real itself.
+static_assert(FLT_EVAL_METHOD == 0, "double operations must round to double");
+
+template <class Real>
+constexpr Real integer_rounding_shift() {
+    Real shift = 1.5;
+    for (int i = 1; i < std::numeric_limits<Real>::digits; ++i) shift *= 2;
+    return shift;
+}
+
 template <class Real>
 std::int32_t round_half_even_real(Real value) {
     if (std::isnan(value)) {
@@ -70,13 +84,10 @@ std::int32_t round_half_even_real(Real value) {
     if (value <= Real(std::numeric_limits<std::int32_t>::min())) {
         return std::numeric_limits<std::int32_t>::min();
     }
-    const Real below = std::floor(value);
-    const Real fraction = value - below;
-    auto result = static_cast<std::int64_t>(below);
-    if (fraction > Real(0.5) || (fraction == Real(0.5) && (result & 1))) {
-        ++result;
-    }
-    return static_cast<std::int32_t>(result);
+    constexpr Real shift = integer_rounding_shift<Real>();
+    const Real nearest = (value + shift) - shift;
+    // An integer of the int32 range: exact as a double, whose conversion is one instruction.
+    return static_cast<std::int32_t>(static_cast<double>(nearest));
 }
 
 }  // namespace

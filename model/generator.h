@@ -17,7 +17,11 @@ public:
     }
 };
 
-// The one generator of the program, at state 0 when the program starts.
-Generator& program_generator();
+// The one generator of the program, at state 0 when the program starts. Never seeded: every
+// launch replays the same draws.
+inline Generator& program_generator() {
+    static Generator generator;
+    return generator;
+}
 
 }  // namespace model

@@ -44,12 +44,6 @@ void Simulation::avancer_bille(std::int32_t direction) {
     x_bille = add(x_bille, mul(half_step(*this), direction));
 }
 
-void Simulation::tirer_sens(Generator& generator) {
-    const auto r = static_cast<std::int32_t>(generator.draw(2));
-    sens = 2 * r - 1;
-    deplacement = add(deplacement, sens);
-}
-
 void Simulation::classer_lache() {
     const std::int32_t e = hauteur_lache;
     const std::int32_t d = deplacement;

@@ -40,7 +40,13 @@ struct Simulation {
     void avancer_bille(std::int32_t direction);
 
     // Drop statistics. tirer_sens draws from the program's one generator unless given another.
-    void tirer_sens(Generator& generator = program_generator());
+    // Inline: it runs once per step, and a call costs as much as the draw itself.
+    void tirer_sens(Generator& generator = program_generator()) {
+        sens = 2 * static_cast<std::int32_t>(generator.draw(2)) - 1;
+        // Wraps as two's complement rather than overflow.
+        deplacement = static_cast<std::int32_t>(static_cast<std::uint32_t>(deplacement) +
+                                                static_cast<std::uint32_t>(sens));
+    }
     void classer_lache();
     void calculer_frequences(std::int32_t n);
     void figer_resultats();
