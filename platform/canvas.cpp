@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <limits>
 #include <stdexcept>
 
 namespace platform {
@@ -110,6 +111,67 @@ void Bitmap::resize(int width, int height, TColor fill) {
 
 // --- TCanvas ---------------------------------------------------------------------------------
 
+namespace {
+
+// The bounding box of the pixels that one drawing changed.
+class Changes {
+public:
+    void add(int x_begin, int x_end, int y) {
+        left_ = std::min(left_, x_begin);
+        right_ = std::max(right_, x_end);
+        top_ = std::min(top_, y);
+        bottom_ = y + 1;  // rows come in increasing order
+    }
+    TRect rect() const { return left_ < right_ ? TRect{left_, top_, right_, bottom_} : TRect{}; }
+
+private:
+    int left_ = std::numeric_limits<int>::max(), right_ = std::numeric_limits<int>::min();
+    int top_ = std::numeric_limits<int>::max(), bottom_ = 0;
+};
+
+// Whether all of pixels [begin, begin + 8) hold `value`; a fixed count that compiles to a few
+// wide operations.
+bool block_holds(const std::uint32_t* row, int begin, std::uint32_t value) {
+    std::uint32_t differ = 0;
+    for (int i = 0; i < 8; ++i) differ |= row[begin + i] ^ value;
+    return differ == 0;
+}
+
+// Pixels [begin, end) of row y get `value`; only the part that had another value is written
+// and counted as changed. Most spans of a run repaint what is already there.
+void paint_span(std::uint32_t* row, int y, int begin, int end, std::uint32_t value,
+                Changes& changes) {
+    while (end - begin >= 8 && block_holds(row, begin, value)) begin += 8;
+    while (begin < end && row[begin] == value) ++begin;
+    if (begin >= end) return;  // also an empty or inverted span
+    while (row[end - 1] == value) --end;
+    std::fill(row + begin, row + end, value);
+    changes.add(begin, end, y);
+}
+
+// row_reach for the rows of one ellipse, top to bottom. A row's brush needs the reach of the
+// next row outwards, which is the row before it above the centre and the row after it below:
+// keeping the last two results computes each row's reach once.
+class ReachOfRows {
+public:
+    ReachOfRows(std::int64_t w, std::int64_t h) : w_(w), h_(h) {}
+    std::int64_t operator()(std::int64_t abs_v) {
+        for (int i = 0; i < 2; ++i)
+            if (abs_v_[i] == abs_v) return reach_[i];
+        last_ ^= 1;
+        abs_v_[last_] = abs_v;
+        reach_[last_] = row_reach(w_, h_, abs_v);
+        return reach_[last_];
+    }
+
+private:
+    std::int64_t w_, h_;
+    std::int64_t abs_v_[2] = {-1, -1}, reach_[2] = {0, 0};
+    int last_ = 0;
+};
+
+}  // namespace
+
 TCanvas::TCanvas(Bitmap& target) : target_(target) {}
 
 TRect TCanvas::clip_rect() const {
@@ -117,27 +179,30 @@ TRect TCanvas::clip_rect() const {
     return clipped_ ? whole.intersected(clip_) : whole;
 }
 
-void TCanvas::fill_span(int y, int x_begin, int x_end, TColor c) {
-    const TRect span = TRect{x_begin, y, x_end, y + 1}.intersected(clip_rect());
-    if (span.empty()) return;
-    target_.fill(span, c);
-    dirty_ = dirty_.united(span);
-}
-
 void TCanvas::Rectangle(int x1, int y1, int x2, int y2) {
     const int left = std::min(x1, x2), right = std::max(x1, x2);
     const int top = std::min(y1, y2), bottom = std::max(y1, y2);
-    // Only the visible rows are visited; fill_span clips each row's spans.
+    // Only the visible rows are visited, and each span is cut to the visible columns.
     const TRect visible = clip_rect().intersected({left, top, right, bottom});
+    if (visible.empty()) return;
+    const std::uint32_t pen = opaque(Pen.Color), brush = opaque(Brush.Color);
+    Changes changes;
+    const auto span = [&](std::uint32_t* row, int y, int begin, int end, std::uint32_t value) {
+        paint_span(row, y, std::max(begin, visible.left), std::min(end, visible.right), value,
+                   changes);
+    };
     for (int y = visible.top; y < visible.bottom; ++y) {
-        if (y == top || y == bottom - 1) {
-            fill_span(y, left, right, Pen.Color);
+        std::uint32_t* row = target_.pixels_.data() + static_cast<std::ptrdiff_t>(y) * target_.width_;
+        // With the pen in the brush's colour every row is one span, as in every erasing.
+        if (y == top || y == bottom - 1 || pen == brush) {
+            span(row, y, left, right, pen);
             continue;
         }
-        fill_span(y, left, left + 1, Pen.Color);
-        fill_span(y, left + 1, right - 1, Brush.Color);
-        fill_span(y, right - 1, right, Pen.Color);
+        span(row, y, left, left + 1, pen);
+        span(row, y, left + 1, right - 1, brush);
+        span(row, y, right - 1, right, pen);
     }
+    add_dirty(changes.rect());
 }
 
 void TCanvas::Ellipse(int x1, int y1, int x2, int y2) {
@@ -156,24 +221,33 @@ void TCanvas::Ellipse(int x1, int y1, int x2, int y2) {
     const auto end = [&](std::int64_t reach) {
         return static_cast<int>((sum_x - 1 + reach) / 2 + 1);
     };
+    const std::uint32_t pen = opaque(Pen.Color), brush = opaque(Brush.Color);
+    Changes changes;
+    const auto span = [&](std::uint32_t* row, int y, int begin, int end, std::uint32_t value) {
+        paint_span(row, y, std::max(begin, visible.left), std::min(end, visible.right), value,
+                   changes);
+    };
+    ReachOfRows reach_of(w, h);
     for (int y = visible.top; y < visible.bottom; ++y) {
+        std::uint32_t* row = target_.pixels_.data() + static_cast<std::ptrdiff_t>(y) * target_.width_;
         const std::int64_t abs_v = std::llabs(2 * std::int64_t{y} + 1 - sum_y);
-        const std::int64_t reach = row_reach(w, h, abs_v);
+        const std::int64_t reach = reach_of(abs_v);
         const int x_begin = first(reach), x_end = end(reach);
-        if (y == top || y == bottom - 1) {
-            fill_span(y, x_begin, x_end, Pen.Color);
+        if (y == top || y == bottom - 1 || pen == brush) {
+            span(row, y, x_begin, x_end, pen);
             continue;
         }
         // Spans shrink away from the centre, so a pixel's only possibly uncovered vertical
         // neighbour is in the next row outwards: the brush goes under that row's span, inside
         // this row's two end pixels.
-        const std::int64_t outer = row_reach(w, h, abs_v + 2);
+        const std::int64_t outer = reach_of(abs_v + 2);
         const int fill_begin = std::max(x_begin + 1, first(outer));
         const int fill_end = std::max(fill_begin, std::min(x_end - 1, end(outer)));
-        fill_span(y, x_begin, fill_begin, Pen.Color);
-        fill_span(y, fill_begin, fill_end, Brush.Color);
-        fill_span(y, fill_end, x_end, Pen.Color);
+        span(row, y, x_begin, fill_begin, pen);
+        span(row, y, fill_begin, fill_end, brush);
+        span(row, y, fill_end, x_end, pen);
     }
+    add_dirty(changes.rect());
 }
 
 void TCanvas::SetClipRect(const TRect& r) {
@@ -183,9 +257,33 @@ void TCanvas::SetClipRect(const TRect& r) {
 
 void TCanvas::ClearClipRect() { clipped_ = false; }
 
+void TCanvas::add_dirty(const TRect& r) {
+    if (r.empty()) return;
+    dirty_ = dirty_.united(r);
+    // Overlapping or touching rectangles become one; beyond a few, the bounding box stands for all.
+    constexpr std::size_t kMostRects = 8;
+    const auto meet = [](const TRect& a, const TRect& b) {
+        return a.left <= b.right && b.left <= a.right && a.top <= b.bottom && b.top <= a.bottom;
+    };
+    TRect merged = r;
+    for (std::size_t i = 0; i < dirty_rects_.size();) {
+        if (!meet(dirty_rects_[i], merged)) {
+            ++i;
+            continue;
+        }
+        merged = merged.united(dirty_rects_[i]);
+        dirty_rects_[i] = dirty_rects_.back();
+        dirty_rects_.pop_back();
+        i = 0;
+    }
+    dirty_rects_.push_back(merged);
+    if (dirty_rects_.size() > kMostRects) dirty_rects_.assign(1, dirty_);
+}
+
 TRect TCanvas::take_dirty() {
     const TRect taken = dirty_;
     dirty_ = {};
+    dirty_rects_.clear();
     return taken;
 }
 

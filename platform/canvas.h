@@ -55,6 +55,8 @@ public:
     void resize(int width, int height, TColor fill);  // the old pixels are dropped
 
 private:
+    friend class TCanvas;  // writes rows directly
+
     int width_, height_;
     std::vector<std::uint32_t> pixels_;  // 0xFFRRGGBB
 };
@@ -75,20 +77,25 @@ public:
     void SetClipRect(const TRect& r);
     void ClearClipRect();
 
-    // What drawing has touched since the last take_dirty(), clipped; empty when nothing.
+    // What drawing has changed since the last take_dirty(): pixels painted in the colour they
+    // already had do not count. The bounding box, empty when nothing changed...
     TRect take_dirty();
     const TRect& dirty() const { return dirty_; }
+    // ... and the same as a few rectangles, one per drawing or group of overlapping or touching
+    // drawings, so that two distant changes are not flushed with all that lies between them.
+    const std::vector<TRect>& dirty_rects() const { return dirty_rects_; }
 
     Bitmap& bitmap() { return target_; }
 
 private:
-    void fill_span(int y, int x_begin, int x_end, TColor c);  // clipped
     TRect clip_rect() const;
+    void add_dirty(const TRect& r);
 
     Bitmap& target_;
     TRect clip_{};
     bool clipped_ = false;
     TRect dirty_{};
+    std::vector<TRect> dirty_rects_;
 };
 
 }  // namespace platform

@@ -580,4 +580,62 @@ TEST(Dirty, ShapesThatPaintNothingLeaveItAlone) {
     }
 }
 
+// Repainting pixels in the colour they have is no change, so that nothing is flushed for it: the
+// run erases bars that are already erased at every step.
+TEST(Dirty, CountsOnlyPixelsThatChangeColour) {
+    struct Case {
+        const char* name;
+        TColor pen, brush;
+        Shape shape;
+        TRect box;
+        TRect expected;
+    };
+    // Drawn first, then taken: a red-outlined blue rectangle over 2,3 - 12,9.
+    const TRect first{2, 3, 12, 9};
+    const std::vector<Case> cases = {
+        {"the same rectangle again", clRed, clBlue, Shape::rectangle, first, {}},
+        {"lime over the lime around it", clLime, clLime, Shape::rectangle, {12, 0, 20, 20}, {}},
+        {"lime disc on lime", clLime, clLime, Shape::ellipse, {12, 9, 20, 20}, {}},
+        {"the outline kept, the inside erased", clRed, clLime, Shape::rectangle, first,
+         {3, 4, 11, 8}},
+        {"all erased", clLime, clLime, Shape::rectangle, {0, 0, 20, 20}, first},
+        {"a disc over the rectangle's corner", clBlue, clBlue, Shape::ellipse, {8, 6, 16, 14},
+         {8, 6, 16, 14}},
+        {"the inside in blue again, the outline in red", clRed, clBlue, Shape::rectangle,
+         {4, 5, 10, 9}, {4, 5, 10, 8}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Surface s(20, 20);
+        draw(s.canvas, Shape::rectangle, first.left, first.top, first.right, first.bottom);
+        s.canvas.take_dirty();
+        s.canvas.Pen.Color = c.pen;
+        s.canvas.Brush.Color = c.brush;
+        draw(s.canvas, c.shape, c.box.left, c.box.top, c.box.right, c.box.bottom);
+        EXPECT_EQ(s.canvas.dirty(), c.expected);
+        EXPECT_EQ(s.canvas.dirty_rects(), c.expected.empty() ? std::vector<TRect>{}
+                                                             : std::vector<TRect>{c.expected});
+    }
+}
+
+// Distant changes stay apart, changes that overlap or touch become one rectangle, and beyond
+// eight rectangles the bounding box stands for them all.
+TEST(Dirty, RectanglesKeepDistantChangesApart) {
+    Surface s(100, 20);
+    s.canvas.Rectangle(0, 0, 4, 4);
+    s.canvas.Ellipse(20, 10, 28, 18);
+    EXPECT_EQ(s.canvas.dirty_rects(), (std::vector<TRect>{{0, 0, 4, 4}, {20, 10, 28, 18}}));
+    s.canvas.Rectangle(4, 2, 8, 6);  // touches the first
+    s.canvas.Rectangle(26, 2, 30, 11);  // overlaps the disc
+    EXPECT_EQ(s.canvas.dirty_rects(), (std::vector<TRect>{{0, 0, 8, 6}, {20, 2, 30, 18}}));
+    EXPECT_EQ(s.canvas.dirty(), (TRect{0, 0, 30, 18}));
+    EXPECT_EQ(s.canvas.take_dirty(), (TRect{0, 0, 30, 18}));
+    EXPECT_TRUE(s.canvas.dirty_rects().empty());
+
+    for (int k = 0; k < 8; ++k) s.canvas.Rectangle(10 * k + 2, 5, 10 * k + 6, 9);
+    EXPECT_EQ(s.canvas.dirty_rects().size(), 8u);
+    s.canvas.Rectangle(92, 15, 96, 19);
+    EXPECT_EQ(s.canvas.dirty_rects(), (std::vector<TRect>{{2, 5, 96, 19}}));
+}
+
 }  // namespace
