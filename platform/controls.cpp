@@ -53,7 +53,11 @@ TEdit::~TEdit() = default;
 std::string TEdit::Text() const { return edit_->text().toStdString(); }
 
 void TEdit::SetText(std::string_view text) {
-    edit_->setText(to_qstring(text));
+    const QString shown = to_qstring(text);
+    // The text it already shows changes nothing: no repaint, cursor and selection kept. After
+    // each drop of a run most output boxes keep theirs.
+    if (shown == edit_->text()) return;
+    edit_->setText(shown);
     owner_.mark_changed(BoundsRect());
 }
 

@@ -170,7 +170,12 @@ std::string TForm::Caption() const { return window_->windowTitle().toStdString()
 QWidget* TForm::window() const { return window_.get(); }
 QWidget* TForm::client() const { return client_; }
 
-void TForm::register_control(TGraphicControl* c) { graphic_.push_back(c); }
+void TForm::register_control(TGraphicControl* c) {
+    graphic_.push_back(c);
+    auto* box = dynamic_cast<TPaintBox*>(c);
+    painting_order_.push_back({dynamic_cast<TLabel*>(c), box});
+    if (box) paint_boxes_.push_back(box);
+}
 void TForm::register_control(TWinControl* c) { win_.push_back(c); }
 
 void TForm::apply_tab_order() {
@@ -208,12 +213,14 @@ void TForm::mark_changed(const TRect& r) {
 }
 
 void TForm::flush_canvases() {
-    for (auto* g : graphic_) {
-        auto* box = dynamic_cast<TPaintBox*>(g);
-        if (!box) continue;
-        TRect d = box->Canvas()->take_dirty();
-        if (d.empty() || !client_->isVisible()) continue;
-        client_->copy_only += to_qrect(d).translated(box->Left, box->Top);
+    for (TPaintBox* box : paint_boxes_) {
+        TCanvas& canvas = *box->Canvas();
+        if (canvas.dirty().empty()) continue;
+        // Each change on its own: the ball's old and new places, not all that lies between.
+        if (client_->isVisible())
+            for (const TRect& r : canvas.dirty_rects())
+                client_->copy_only += to_qrect(r).translated(box->Left, box->Top);
+        canvas.take_dirty();
     }
 }
 
@@ -225,25 +232,32 @@ void TForm::Flush() {
 void TForm::repaint_area(QPainter& painter, const QRegion& handlers_region,
                          const QRegion& copy_region) {
     const QRegion area = handlers_region | copy_region;
+    const auto image_rect = [](const TPaintBox* box) {
+        return QRect(box->Left, box->Top, box->pixels().width(), box->pixels().height());
+    };
+    // On screen everything starts in the window colour; the paint boxes' pixels come last and
+    // cover what lies under them.
+    QRegion under_images;
+    for (const TPaintBox* box : paint_boxes_) under_images += image_rect(box);
     const QColor window_colour = to_qcolor(design_.Color);
-    // On screen everything starts in the window colour; the paint boxes' pixels come last.
-    for (const QRect& r : area) painter.fillRect(r, window_colour);
+    for (const QRect& r : area - under_images) painter.fillRect(r, window_colour);
 
     // The area to repaint starts in the window colour, in every paint box it reaches.
-    for (auto* g : graphic_) {
-        auto* box = dynamic_cast<TPaintBox*>(g);
-        if (!box) continue;
-        const QRegion inside = (handlers_region & to_qrect(box->BoundsRect()))
-                                   .translated(-box->Left, -box->Top);
-        for (const QRect& r : inside)
-            const_cast<Bitmap&>(box->pixels()).fill(from_qrect(r), design_.Color);
+    if (!handlers_region.isEmpty()) {
+        for (TPaintBox* box : paint_boxes_) {
+            const QRegion inside = (handlers_region & to_qrect(box->BoundsRect()))
+                                       .translated(-box->Left, -box->Top);
+            for (const QRect& r : inside)
+                const_cast<Bitmap&>(box->pixels()).fill(from_qrect(r), design_.Color);
+        }
     }
 
     bool abandoned = false;
-    for (auto* g : graphic_) {
-        const QRect bounds = to_qrect(g->BoundsRect());
-        if (auto* label = dynamic_cast<TLabel*>(g)) {
-            if (abandoned || !area.intersects(bounds)) continue;
+    for (const auto& [label, box] : painting_order_) {
+        if (abandoned) break;
+        if (label) {
+            const QRect bounds = to_qrect(label->BoundsRect());
+            if (!area.intersects(bounds)) continue;
             painter.save();
             painter.setClipRegion(area);
             painter.setFont(to_qfont(label->Font));
@@ -253,9 +267,9 @@ void TForm::repaint_area(QPainter& painter, const QRegion& handlers_region,
             painter.restore();
             continue;
         }
-        auto* box = dynamic_cast<TPaintBox*>(g);
-        const QRegion to_paint = handlers_region & bounds;
-        if (abandoned || !box || to_paint.isEmpty() || !box->OnPaint) continue;
+        if (!box || !box->OnPaint) continue;
+        const QRegion to_paint = handlers_region & to_qrect(box->BoundsRect());
+        if (to_paint.isEmpty()) continue;
         TCanvas& canvas = *box->Canvas();
         canvas.Brush.Color = design_.Color;
         const QRegion local = to_paint.translated(-box->Left, -box->Top);
@@ -283,19 +297,26 @@ void TForm::repaint_area(QPainter& painter, const QRegion& handlers_region,
         }
     }
 
-    // The pixels of every paint box within the area, then what was drawn beyond it.
-    painter.setClipRegion(area);
-    for (auto* g : graphic_) {
-        auto* box = dynamic_cast<TPaintBox*>(g);
-        if (!box || !area.intersects(to_qrect(box->BoundsRect()))) continue;
-        painter.drawImage(QPoint(box->Left, box->Top), image_of(box->pixels()));
+    // The pixels of every paint box within the area, one rectangle at a time: a whole image
+    // under a clip region is blended over its full height, and Qt hands a blend of 96 rows or
+    // more to its thread pool, which costs a step more than the copy itself.
+    for (const TPaintBox* box : paint_boxes_) {
+        const QRect shown = image_rect(box);
+        const QRegion part = area & shown;
+        if (part.isEmpty()) continue;
+        const QImage image = image_of(box->pixels());
+        for (const QRect& r : part)
+            painter.drawImage(r.topLeft(), image, r.translated(-shown.topLeft()));
     }
-    for (auto* g : graphic_) {
-        auto* box = dynamic_cast<TPaintBox*>(g);
-        if (!box) continue;
-        const TRect d = box->Canvas()->take_dirty();
-        if (d.empty()) continue;
-        const QRegion rest = QRegion(to_qrect(d).translated(box->Left, box->Top)) - area;
+    // Then what was drawn beyond the area.
+    for (TPaintBox* box : paint_boxes_) {
+        TCanvas& canvas = *box->Canvas();
+        if (canvas.dirty().empty()) continue;
+        QRegion rest;
+        for (const TRect& r : canvas.dirty_rects())
+            rest += to_qrect(r).translated(box->Left, box->Top);
+        canvas.take_dirty();
+        rest -= area;
         if (rest.isEmpty()) continue;
         client_->copy_only += rest;
         client_->update(rest);

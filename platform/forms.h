@@ -74,6 +74,14 @@ private:
     std::unique_ptr<FormWindow> window_;
     ClientArea* client_ = nullptr;  // owned by window_
     std::vector<TGraphicControl*> graphic_;
+    // The same by kind, found once rather than at every flush: a label or a paint box, or
+    // neither.
+    struct Graphic {
+        TLabel* label;
+        TPaintBox* box;
+    };
+    std::vector<Graphic> painting_order_;
+    std::vector<TPaintBox*> paint_boxes_;
     std::vector<TWinControl*> win_;
     std::string reported_paint_error_;  // shown once until the user acts
     bool tab_order_applied_ = false;

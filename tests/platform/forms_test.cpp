@@ -556,6 +556,19 @@ TEST_F(FormTest, FlushCopiesDirectDrawingWithoutCallingHandlers) {
     }
 }
 
+// The text an edit already shows, written again, changes nothing: no repaint, and what the
+// user has selected in it stays selected. A run rewrites every output box after each drop.
+TEST_F(FormTest, WritingTheTextAnEditShowsLeavesItAsItIs) {
+    QLineEdit* line = form->Edit1.line_edit();
+    form->Edit1.SetText("1234");
+    line->setSelection(1, 2);
+    form->Edit1.SetText("1234");
+    EXPECT_EQ(line->selectedText().toStdString(), "23");
+    form->Edit1.SetText("1235");
+    EXPECT_EQ(form->Edit1.Text(), "1235");
+    EXPECT_FALSE(line->hasSelectedText());
+}
+
 // ---------------------------------------------------------------------------------------------
 // The pause.
 
