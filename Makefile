@@ -37,8 +37,30 @@ sanitize: deps
 	cd build-sanitize && LSAN_OPTIONS=suppressions=$(CURDIR)/tests/lsan.supp \
 	  UBSAN_OPTIONS=print_stacktrace=1 ctest --output-on-failure -j $(JOBS)
 
+# Each benchmark prints its figures and, as "NAME: ratio R (target T)", its ratios to a floor
+# measured in the same process. The window benchmarks run on Qt's headless platform, then on the
+# X server of DISPLAY when one is set. The long run comes last: LONG_RUN_DROPS drops.
+LONG_RUN_DROPS ?= 1000000
+WINDOW_BENCHES := run_bench startup_bench long_run_bench
+GBENCH_ARGS    := --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
+
 bench: build
-	@for b in $(BUILD)/bin/*_bench; do echo "== $$b"; $$b || exit 1; done
+	@echo "cores: $$(nproc)"
+	@for b in $$(ls $(BUILD)/bin/*_bench | grep -v long_run_bench) $(BUILD)/bin/long_run_bench; do \
+	  name=$${b##*/}; args=; \
+	  case $$name in \
+	    model_bench|drawing_bench) args="$(GBENCH_ARGS)";; \
+	    long_run_bench) args=--drops=$(LONG_RUN_DROPS);; \
+	  esac; \
+	  case " $(WINDOW_BENCHES) " in \
+	    *" $$name "*) \
+	      echo "== $$name, offscreen"; QT_QPA_PLATFORM=offscreen $$b $$args || exit 1; \
+	      if [ -n "$$DISPLAY" ]; then \
+	        echo "== $$name, X server $$DISPLAY"; QT_QPA_PLATFORM=xcb $$b $$args || exit 1; \
+	      fi;; \
+	    *) echo "== $$name"; $$b $$args || exit 1;; \
+	  esac; \
+	done
 
 install: build
 	cmake --install $(BUILD) --prefix $(PREFIX)
