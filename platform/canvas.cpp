@@ -1,6 +1,7 @@
 #include "platform/canvas.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -141,7 +142,12 @@ bool block_holds(const std::uint32_t* row, int begin, std::uint32_t value) {
 // and counted as changed. Most spans of a run repaint what is already there.
 void paint_span(std::uint32_t* row, int y, int begin, int end, std::uint32_t value,
                 Changes& changes) {
-    while (end - begin >= 8 && block_holds(row, begin, value)) begin += 8;
+    if (end - begin >= 8) {
+        const int first = begin;
+        while (end - begin >= 8 && block_holds(row, begin, value)) begin += 8;
+        // Less than a block left: the block that ends the span, overlapping, tells the rest.
+        if (end - begin < 8 && block_holds(row, std::max(first, end - 8), value)) return;
+    }
     while (begin < end && row[begin] == value) ++begin;
     if (begin >= end) return;  // also an empty or inverted span
     while (row[end - 1] == value) --end;
@@ -149,13 +155,21 @@ void paint_span(std::uint32_t* row, int y, int begin, int end, std::uint32_t val
     changes.add(begin, end, y);
 }
 
-// row_reach for the rows of one ellipse, top to bottom. A row's brush needs the reach of the
-// next row outwards, which is the row before it above the centre and the row after it below:
-// keeping the last two results computes each row's reach once.
+// row_reach for the rows of one ellipse, top to bottom, each |v| worked out once: the two
+// halves share their rows' reaches, and a row's brush needs the reach of the next row outwards.
+// Small boxes, as the ball and the pegs, keep them all; larger ones the last two, which is all
+// that rows taken in order ask for.
 class ReachOfRows {
 public:
-    ReachOfRows(std::int64_t w, std::int64_t h) : w_(w), h_(h) {}
+    ReachOfRows(std::int64_t w, std::int64_t h) : w_(w), h_(h) {
+        if (h_ <= kTable) all_.fill(-1);
+    }
     std::int64_t operator()(std::int64_t abs_v) {
+        if (h_ <= kTable) {
+            std::int64_t& reach = all_[static_cast<std::size_t>(abs_v)];
+            if (reach < 0) reach = row_reach(w_, h_, abs_v);
+            return reach;
+        }
         for (int i = 0; i < 2; ++i)
             if (abs_v_[i] == abs_v) return reach_[i];
         last_ ^= 1;
@@ -165,7 +179,9 @@ public:
     }
 
 private:
+    static constexpr std::int64_t kTable = 64;  // |v| < h
     std::int64_t w_, h_;
+    std::array<std::int64_t, kTable> all_;
     std::int64_t abs_v_[2] = {-1, -1}, reach_[2] = {0, 0};
     int last_ = 0;
 };
