@@ -165,10 +165,17 @@ std::vector<double> WindowBench::pause_intervals(int height, int drops) {
     return intervals;
 }
 
-double WindowBench::fields_floor_seconds(int drops, int height) {
+double WindowBench::fields_floor_seconds(int drops, int height, int sleep_ms) {
+    const auto pause = [sleep_ms] {
+        if (sleep_ms > 0) std::this_thread::sleep_for(std::chrono::milliseconds(sleep_ms));
+    };
     const auto start = Clock::now();
     for (int n = 0; n < drops; ++n) {
-        for (int i = 0; i < height; ++i) floor_->step();
+        for (int i = 0; i < height; ++i) {
+            pause();
+            floor_->step();
+        }
+        pause();
         floor_->fields_step();
     }
     return seconds_since(start);
@@ -176,10 +183,10 @@ double WindowBench::fields_floor_seconds(int drops, int height) {
 
 double WindowBench::form_flush_seconds(int steps) {
     const auto start = Clock::now();
+    // The same place each time, as the floor step.
+    const int left = form_->PaintBox1.Left, top = form_->PaintBox1.Top;
     for (int i = 0; i < steps; ++i) {
-        const int at = (i % 10) * kSquare;
-        form_->mark_changed({form_->PaintBox1.Left + at, form_->PaintBox1.Top + at,
-                             form_->PaintBox1.Left + at + kSquare, form_->PaintBox1.Top + at + kSquare});
+        form_->mark_changed({left, top, left + kSquare, top + kSquare});
         application_->ProcessMessages();
     }
     return seconds_since(start);

@@ -53,8 +53,8 @@ public:
     // `steps` times: a bare sleep of `sleep_ms` (none for 0), then one floor step; seconds.
     double floor_seconds(int steps, int sleep_ms, bool moving = false);
     // `drops` times: one floor step for each of `height` steps, then the floor of a drop's end
-    // (its texts, then a floor step for the ball back at its start); seconds.
-    double fields_floor_seconds(int drops, int height);
+    // (its texts and the ball back at its start), each after a bare sleep of `sleep_ms`; seconds.
+    double fields_floor_seconds(int drops, int height, int sleep_ms = 0);
     // A run as run_seconds, with the time from each pause's event handling to the next, from
     // the second pause on: entry k ends at pause k + 2 of the run, whose drops have `height`
     // pauses for their steps, then one for their end.

@@ -7,8 +7,8 @@
 //    pending events.
 // To tell where the time goes: the first step of a drop (it erases the bars), a later step and
 // a drop's end apart, the main window's own 16 x 16 flush, the floor step at a new place each
-// time, and a second floor that also writes and repaints twelve bare line edits at each drop's
-// end, as a run must.
+// time, and for both figures a second floor that also writes and repaints twelve bare line
+// edits at each drop's end, as a run must.
 
 #include <cstdio>
 #include <exception>
@@ -52,12 +52,13 @@ int main(int argc, char** argv) try {
 
     const int overhead_pauses = kOverheadDrops * (kHeight + 1);
     const int step_pauses = kStepDrops * (kHeight + 1);
-    std::vector<double> overhead_run, overhead_floor, step_run, step_floor, moving_floor,
-        fields_floor, form_flush;
+    std::vector<double> overhead_run, overhead_floor, overhead_fields_floor, step_run, step_floor,
+        moving_floor, fields_floor, form_flush;
     Phases phases;
     for (int r = 0; r < repetitions; ++r) {
         overhead_floor.push_back(b.floor_seconds(overhead_pauses, 1));
         overhead_run.push_back(b.run_seconds(kHeight, kOverheadDrops, 1));
+        overhead_fields_floor.push_back(b.fields_floor_seconds(kOverheadDrops, kHeight, 1));
         step_floor.push_back(b.floor_seconds(step_pauses, 0) / step_pauses);
         step_run.push_back(b.run_seconds(kHeight, kStepDrops, 0) / step_pauses);
         moving_floor.push_back(b.floor_seconds(step_pauses, 0, true) / step_pauses);
@@ -72,8 +73,12 @@ int main(int argc, char** argv) try {
                 "steps): %.1f ms\n",
                 kOverheadDrops, median(overhead_run) * 1e3, overhead_pauses,
                 median(overhead_floor) * 1e3);
+    std::printf("  floor with twelve fields written at each drop's end: %.1f ms\n",
+                median(overhead_fields_floor) * 1e3);
     bench::print_ratio("run_overhead_" + platform, median(overhead_run) / median(overhead_floor),
                        1.03);
+    bench::print_ratio("run_overhead_fields_floor_" + platform,
+                       median(overhead_run) / median(overhead_fields_floor), 1.03);
 
     std::printf("step cost: tir %d drops at 0 ms: %.2f us per step; floor step: %.2f us\n",
                 kStepDrops, us(step_run), us(step_floor));
