@@ -2,7 +2,8 @@
 // the peak memory by then, against an empty Qt window built the same way. Each probe is started
 // --runs times (default 15), in turn; medians. The clock starts just before the probe is
 // spawned and stops at the time the probe prints. To tell where the floor sits for a window
-// like ours, the empty window is also measured with one line of text and with the icon.
+// like ours, the empty window is also measured with one line of text and a text field that has
+// the focus, and with the icon.
 
 #include <spawn.h>
 #include <sys/wait.h>
@@ -106,13 +107,13 @@ int main(int argc, char** argv) try {
     std::printf("start-up: main window first painted after %.1f ms, peak memory %.0f KiB; empty "
                 "window %.1f ms, %.0f KiB\n",
                 ours.ms(), ours.kib(), bare.ms(), bare.kib());
-    std::printf("  the empty window with one line of text %.1f ms, %.0f KiB; with the icon "
-                "%.1f ms, %.0f KiB\n",
+    std::printf("  the empty window with a line of text and a focused field %.1f ms, %.0f KiB; "
+                "with the icon %.1f ms, %.0f KiB\n",
                 text.ms(), text.kib(), icon.ms(), icon.kib());
     bench::print_ratio("startup_time_" + platform, ours.ms() / bare.ms(), 1.10);
     bench::print_ratio("startup_memory_" + platform, ours.kib() / bare.kib(), 1.10);
-    bench::print_ratio("startup_time_text_floor_" + platform, ours.ms() / text.ms(), 1.10);
-    bench::print_ratio("startup_memory_text_floor_" + platform, ours.kib() / text.kib(), 1.10);
+    bench::print_ratio("startup_time_field_floor_" + platform, ours.ms() / text.ms(), 1.10);
+    bench::print_ratio("startup_memory_field_floor_" + platform, ours.kib() / text.kib(), 1.10);
     return 0;
 } catch (const std::exception& e) {
     std::fprintf(stderr, "startup_bench: %s\n", e.what());
