@@ -190,42 +190,51 @@ private:
 
 TCanvas::TCanvas(Bitmap& target) : target_(target) {}
 
-TRect TCanvas::clip_rect() const {
+template <typename DrawRows>
+void TCanvas::for_each_visible(const TRect& box, DrawRows draw_rows) {
     const TRect whole{0, 0, target_.width(), target_.height()};
-    return clipped_ ? whole.intersected(clip_) : whole;
+    if (!clipped_) {
+        const TRect visible = whole.intersected(box);
+        if (!visible.empty()) draw_rows(visible);
+        return;
+    }
+    // The clip rectangles do not overlap, so each pixel is drawn at most once.
+    for (const TRect& clip : clips_) {
+        const TRect visible = whole.intersected(clip).intersected(box);
+        if (!visible.empty()) draw_rows(visible);
+    }
 }
 
 void TCanvas::Rectangle(int x1, int y1, int x2, int y2) {
     const int left = std::min(x1, x2), right = std::max(x1, x2);
     const int top = std::min(y1, y2), bottom = std::max(y1, y2);
-    // Only the visible rows are visited, and each span is cut to the visible columns.
-    const TRect visible = clip_rect().intersected({left, top, right, bottom});
-    if (visible.empty()) return;
     const std::uint32_t pen = opaque(Pen.Color), brush = opaque(Brush.Color);
     Changes changes;
-    const auto span = [&](std::uint32_t* row, int y, int begin, int end, std::uint32_t value) {
-        paint_span(row, y, std::max(begin, visible.left), std::min(end, visible.right), value,
-                   changes);
-    };
-    for (int y = visible.top; y < visible.bottom; ++y) {
-        std::uint32_t* row = target_.pixels_.data() + static_cast<std::ptrdiff_t>(y) * target_.width_;
-        // With the pen in the brush's colour every row is one span, as in every erasing.
-        if (y == top || y == bottom - 1 || pen == brush) {
-            span(row, y, left, right, pen);
-            continue;
+    // Only the visible rows are visited, and each span is cut to the visible columns.
+    for_each_visible({left, top, right, bottom}, [&](const TRect& visible) {
+        const auto span = [&](std::uint32_t* row, int y, int begin, int end, std::uint32_t value) {
+            paint_span(row, y, std::max(begin, visible.left), std::min(end, visible.right), value,
+                       changes);
+        };
+        for (int y = visible.top; y < visible.bottom; ++y) {
+            std::uint32_t* row =
+                target_.pixels_.data() + static_cast<std::ptrdiff_t>(y) * target_.width_;
+            // With the pen in the brush's colour every row is one span, as in every erasing.
+            if (y == top || y == bottom - 1 || pen == brush) {
+                span(row, y, left, right, pen);
+                continue;
+            }
+            span(row, y, left, left + 1, pen);
+            span(row, y, left + 1, right - 1, brush);
+            span(row, y, right - 1, right, pen);
         }
-        span(row, y, left, left + 1, pen);
-        span(row, y, left + 1, right - 1, brush);
-        span(row, y, right - 1, right, pen);
-    }
+    });
     add_dirty(changes.rect());
 }
 
 void TCanvas::Ellipse(int x1, int y1, int x2, int y2) {
     const int left = std::min(x1, x2), right = std::max(x1, x2);
     const int top = std::min(y1, y2), bottom = std::max(y1, y2);
-    const TRect visible = clip_rect().intersected({left, top, right, bottom});
-    if (visible.empty()) return;
     // 64 bits: a box may span the whole int range.
     const std::int64_t w = std::int64_t{right} - left, h = std::int64_t{bottom} - top;
     const std::int64_t sum_x = std::int64_t{left} + right, sum_y = std::int64_t{top} + bottom;
@@ -239,35 +248,40 @@ void TCanvas::Ellipse(int x1, int y1, int x2, int y2) {
     };
     const std::uint32_t pen = opaque(Pen.Color), brush = opaque(Brush.Color);
     Changes changes;
-    const auto span = [&](std::uint32_t* row, int y, int begin, int end, std::uint32_t value) {
-        paint_span(row, y, std::max(begin, visible.left), std::min(end, visible.right), value,
-                   changes);
-    };
     ReachOfRows reach_of(w, h);
-    for (int y = visible.top; y < visible.bottom; ++y) {
-        std::uint32_t* row = target_.pixels_.data() + static_cast<std::ptrdiff_t>(y) * target_.width_;
-        const std::int64_t abs_v = std::llabs(2 * std::int64_t{y} + 1 - sum_y);
-        const std::int64_t reach = reach_of(abs_v);
-        const int x_begin = first(reach), x_end = end(reach);
-        if (y == top || y == bottom - 1 || pen == brush) {
-            span(row, y, x_begin, x_end, pen);
-            continue;
+    for_each_visible({left, top, right, bottom}, [&](const TRect& visible) {
+        const auto span = [&](std::uint32_t* row, int y, int begin, int end, std::uint32_t value) {
+            paint_span(row, y, std::max(begin, visible.left), std::min(end, visible.right), value,
+                       changes);
+        };
+        for (int y = visible.top; y < visible.bottom; ++y) {
+            std::uint32_t* row =
+                target_.pixels_.data() + static_cast<std::ptrdiff_t>(y) * target_.width_;
+            const std::int64_t abs_v = std::llabs(2 * std::int64_t{y} + 1 - sum_y);
+            const std::int64_t reach = reach_of(abs_v);
+            const int x_begin = first(reach), x_end = end(reach);
+            if (y == top || y == bottom - 1 || pen == brush) {
+                span(row, y, x_begin, x_end, pen);
+                continue;
+            }
+            // Spans shrink away from the centre, so a pixel's only possibly uncovered vertical
+            // neighbour is in the next row outwards: the brush goes under that row's span, inside
+            // this row's two end pixels.
+            const std::int64_t outer = reach_of(abs_v + 2);
+            const int fill_begin = std::max(x_begin + 1, first(outer));
+            const int fill_end = std::max(fill_begin, std::min(x_end - 1, end(outer)));
+            span(row, y, x_begin, fill_begin, pen);
+            span(row, y, fill_begin, fill_end, brush);
+            span(row, y, fill_end, x_end, pen);
         }
-        // Spans shrink away from the centre, so a pixel's only possibly uncovered vertical
-        // neighbour is in the next row outwards: the brush goes under that row's span, inside
-        // this row's two end pixels.
-        const std::int64_t outer = reach_of(abs_v + 2);
-        const int fill_begin = std::max(x_begin + 1, first(outer));
-        const int fill_end = std::max(fill_begin, std::min(x_end - 1, end(outer)));
-        span(row, y, x_begin, fill_begin, pen);
-        span(row, y, fill_begin, fill_end, brush);
-        span(row, y, fill_end, x_end, pen);
-    }
+    });
     add_dirty(changes.rect());
 }
 
-void TCanvas::SetClipRect(const TRect& r) {
-    clip_ = r;
+void TCanvas::SetClipRect(const TRect& r) { SetClipRects({r}); }
+
+void TCanvas::SetClipRects(std::vector<TRect> rects) {
+    clips_ = std::move(rects);
     clipped_ = true;
 }
 

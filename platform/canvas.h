@@ -73,8 +73,10 @@ public:
     void Rectangle(int x1, int y1, int x2, int y2);
     void Ellipse(int x1, int y1, int x2, int y2);
 
-    // Drawing is always clipped to the bitmap, and further to this rectangle while it is set.
+    // Drawing is always clipped to the bitmap, and further to this rectangle, or to these
+    // rectangles that do not overlap, while they are set.
     void SetClipRect(const TRect& r);
+    void SetClipRects(std::vector<TRect> rects);
     void ClearClipRect();
 
     // What drawing has changed since the last take_dirty(): pixels painted in the colour they
@@ -88,11 +90,13 @@ public:
     Bitmap& bitmap() { return target_; }
 
 private:
-    TRect clip_rect() const;
+    // Calls draw_rows with each visible part of the box: the bitmap, the clip and the box met.
+    template <typename DrawRows>
+    void for_each_visible(const TRect& box, DrawRows draw_rows);
     void add_dirty(const TRect& r);
 
     Bitmap& target_;
-    TRect clip_{};
+    std::vector<TRect> clips_;
     bool clipped_ = false;
     TRect dirty_{};
     std::vector<TRect> dirty_rects_;

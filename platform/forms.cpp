@@ -272,18 +272,12 @@ void TForm::repaint_area(QPainter& painter, const QRegion& handlers_region,
         if (to_paint.isEmpty()) continue;
         TCanvas& canvas = *box->Canvas();
         canvas.Brush.Color = design_.Color;
-        const QRegion local = to_paint.translated(-box->Left, -box->Top);
-        canvas.SetClipRect(from_qrect(local.boundingRect()));
-        // The canvas clips to one rectangle: what the handler draws between the parts of a
-        // ragged area is put back.
-        std::vector<std::pair<QPoint, TColor>> outside_area;
-        for (const QRect& r : QRegion(local.boundingRect()) - local)
-            for (int y = r.top(); y <= r.bottom(); ++y)
-                for (int x = r.left(); x <= r.right(); ++x)
-                    outside_area.push_back({QPoint(x, y), canvas.bitmap().pixel(x, y)});
+        std::vector<TRect> clip;
+        for (const QRect& r : to_paint.translated(-box->Left, -box->Top))
+            clip.push_back(from_qrect(r));
+        canvas.SetClipRects(std::move(clip));
         const auto failure = Application()->invoke([&] { box->OnPaint(box); });
         canvas.ClearClipRect();
-        for (const auto& [p, c] : outside_area) canvas.bitmap().set_pixel(p.x(), p.y(), c);
         if (failure) {
             abandoned = true;
             // The same failure from every later repaint would lock the user out of the fields.
