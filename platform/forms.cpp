@@ -253,8 +253,10 @@ void TForm::repaint_area(QPainter& painter, const QRegion& handlers_region,
     }
 
     bool abandoned = false;
-    for (const auto& [label, box] : painting_order_) {
+    for (const Graphic& graphic : painting_order_) {
         if (abandoned) break;
+        TLabel* const label = graphic.label;
+        TPaintBox* const box = graphic.box;
         if (label) {
             const QRect bounds = to_qrect(label->BoundsRect());
             if (!area.intersects(bounds)) continue;
