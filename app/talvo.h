@@ -3,7 +3,7 @@
 
 #include "model/simulation.h"
 #include "platform/controls.h"
-#include "platform/forms.h"
+#include "platform/application.h"
 #include "views/histogram_view.h"
 
 using platform::TButton;

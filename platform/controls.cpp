@@ -6,7 +6,7 @@
 #include <QPushButton>
 #include <limits>
 
-#include "platform/forms.h"
+#include "platform/application.h"
 #include "platform/qt_bridge.h"
 
 namespace platform {

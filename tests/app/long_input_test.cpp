@@ -12,7 +12,7 @@
 #include <tuple>
 #include <vector>
 
-#include "platform/forms.h"
+#include "platform/application.h"
 #include "window_fixture.h"
 
 namespace {

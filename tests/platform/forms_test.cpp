@@ -1,7 +1,7 @@
 // The Qt half of the platform layer on a small form of its own: when and in which order the
 // paint boxes are painted, the canvas state a paint handler finds, copy-only flushes, the error
 // box, the quit request, the locale's decimal separator and the pause.
-#include "platform/forms.h"
+#include "platform/application.h"
 
 #include <gtest/gtest.h>
 

@@ -12,7 +12,7 @@
 #include "model/simulation.h"
 #include "platform/canvas.h"
 #include "platform/controls.h"
-#include "platform/forms.h"
+#include "platform/application.h"
 
 namespace {
 

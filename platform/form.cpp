@@ -1,31 +1,22 @@
-#include "platform/forms.h"
+#include "platform/form.h"
 
 #include <QApplication>
 #include <QCloseEvent>
-#include <QFileInfo>
 #include <QImage>
-#include <QLocale>
-#include <QMessageBox>
 #include <QPainter>
 #include <QPaintEvent>
 #include <QResizeEvent>
 #include <QScrollArea>
-#include <QTextBoundaryFinder>
 #include <QTimer>
 #include <QWindow>
 #include <algorithm>
-#include <chrono>
-#include <thread>
 
+#include "platform/application.h"
 #include "platform/qt_bridge.h"
 
 namespace platform {
 
 namespace {
-
-TApplication* g_application = nullptr;
-
-constexpr QEvent::Type kQuitRequest = static_cast<QEvent::Type>(QEvent::User + 1);
 
 QRegion to_region(const TRect& r) { return r.empty() ? QRegion() : QRegion(to_qrect(r)); }
 
@@ -317,172 +308,6 @@ void TForm::repaint_area(QPainter& painter, const QRegion& handlers_region,
         client_->copy_only += rest;
         client_->update(rest);
     }
-}
-
-// ---------------------------------------------------------------------------------------------
-
-std::string error_box_text(const std::string& message) {
-    if (!message.empty() && static_cast<unsigned char>(message.back()) > '.') return message + ".";
-    return message;
-}
-
-std::string error_box_display_text(const std::string& text) {
-    constexpr qsizetype kEnd = kErrorBoxEndLength;
-    const QString full = to_qstring(text);
-    if (full.size() <= 2 * kEnd) return text;
-    QTextBoundaryFinder graphemes(QTextBoundaryFinder::Grapheme, full);
-    const auto cut = [&](qsizetype at, bool forward) {
-        graphemes.setPosition(at);
-        if (graphemes.isAtBoundary()) return at;
-        return forward ? graphemes.toNextBoundary() : graphemes.toPreviousBoundary();
-    };
-    const qsizetype head = cut(kEnd, false);
-    const qsizetype tail = cut(full.size() - kEnd, true);
-    return (full.left(head) + QStringLiteral(" … ") + full.mid(tail)).toStdString();
-}
-
-class TApplication::EventReceiver : public QObject {
-public:
-    explicit EventReceiver(TApplication& app) : app_(app) {}
-
-    bool event(QEvent* e) override {
-        if (e->type() == kQuitRequest) {
-            app_.terminated_ = true;
-            return true;
-        }
-        return QObject::event(e);
-    }
-
-    bool eventFilter(QObject* watched, QEvent* e) override {
-        if (e->type() == QEvent::LocaleChange && watched == qApp) app_.read_locale_settings();
-        return false;
-    }
-
-private:
-    TApplication& app_;
-};
-
-namespace {
-
-std::string title_from_executable() {
-    QString name = QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName();
-    if (name.isEmpty()) return {};
-    return (name.left(1) + name.mid(1).toLower()).toStdString();
-}
-
-void show_error_box_modal(const std::string& caption, const std::string& text) {
-    const QString shown = to_qstring(error_box_display_text(text));
-    QWidget* parent = Application() && Application()->MainForm()
-                          ? Application()->MainForm()->window()
-                          : nullptr;
-    QMessageBox box(QMessageBox::Critical, to_qstring(caption), shown, QMessageBox::Ok, parent);
-    box.exec();
-}
-
-std::string system_decimal_separator() {
-    const QString point = QLocale::system().decimalPoint();
-    if (point.isEmpty()) return ".";
-    const qsizetype length = point.at(0).isHighSurrogate() && point.size() > 1 ? 2 : 1;
-    return point.left(length).toStdString();
-}
-
-}  // namespace
-
-TApplication::TApplication()
-    : receiver_(std::make_unique<EventReceiver>(*this)),
-      title_(title_from_executable()),
-      locale_source_(system_decimal_separator),
-      error_box_(show_error_box_modal) {
-    g_application = this;
-    qApp->installEventFilter(receiver_.get());
-    QGuiApplication::setQuitOnLastWindowClosed(false);
-    read_locale_settings();
-}
-
-TApplication::~TApplication() {
-    if (qApp) qApp->removeEventFilter(receiver_.get());
-    if (g_application == this) g_application = nullptr;
-}
-
-TApplication* Application() { return g_application; }
-
-void TApplication::Initialize() {}
-
-void TApplication::CreateForm(TForm* form) {
-    if (!main_form_) main_form_ = form;
-}
-
-void TApplication::Run() {
-    if (main_form_) main_form_->Show();
-    while (!terminated_) {
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-        FlushAll();
-    }
-    for (TForm* f : forms_) f->window()->hide();
-}
-
-void TApplication::ProcessMessages() {
-    FlushAll();
-    QCoreApplication::processEvents(QEventLoop::AllEvents);
-    FlushAll();
-}
-
-void TApplication::post_quit_request() {
-    QCoreApplication::postEvent(receiver_.get(), new QEvent(kQuitRequest));
-}
-
-void TApplication::set_locale_source(std::function<std::string()> source) {
-    locale_source_ = std::move(source);
-    read_locale_settings();
-}
-
-void TApplication::read_locale_settings() {
-    std::string s = locale_source_ ? locale_source_() : std::string();
-    decimal_separator_ = s.empty() ? "." : s;
-}
-
-std::optional<std::string> TApplication::invoke(const std::function<void()>& handler) {
-    try {
-        handler();
-        return std::nullopt;
-    } catch (const Exception& e) {
-        return e.Message();
-    } catch (const std::exception& e) {
-        return std::string(e.what());
-    } catch (...) {
-        return std::string("Erreur inconnue");
-    }
-}
-
-bool TApplication::dispatch(const std::function<void()>& handler) {
-    const auto failure = invoke(handler);
-    if (failure) ShowException(*failure);
-    return !failure;
-}
-
-void TApplication::ShowException(const std::string& message) {
-    FlushAll();
-    error_box_(title_, error_box_text(message));
-}
-
-void TApplication::set_error_box(ErrorBoxFunction f) {
-    error_box_ = f ? std::move(f) : ErrorBoxFunction(show_error_box_modal);
-}
-
-void TApplication::FlushAll() {
-    for (TForm* f : forms_) f->Flush();
-}
-
-void TApplication::register_form(TForm* form) { forms_.push_back(form); }
-
-void TApplication::unregister_form(TForm* form) {
-    std::erase(forms_, form);
-    if (main_form_ == form) main_form_ = nullptr;
-}
-
-void Sleep(std::int32_t milliseconds) {
-    if (Application()) Application()->FlushAll();
-    if (milliseconds > 0) std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
 }
 
 }  // namespace platform

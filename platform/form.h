@@ -1,0 +1,87 @@
+// The form: the window with its sizing frame and scroll bars, the client area that paints the
+// graphic controls, and the flush that puts direct drawing on screen.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/canvas.h"
+#include "platform/controls.h"
+
+class QPainter;
+class QRegion;
+class QWidget;
+
+namespace platform {
+
+class ClientArea;
+class FormWindow;
+
+struct TFormDesign {
+    std::string Caption;
+    int Left = 0, Top = 0;       // outer frame's top-left corner on the screen
+    int Width = 0, Height = 0;   // outer size, frame included
+    TFont Font;
+    TColor Color = clBtnFace;
+};
+
+class TForm : public TObject {
+public:
+    explicit TForm(const TFormDesign& design);
+    ~TForm() override;
+
+    std::string Caption() const;
+    TColor Color() const { return design_.Color; }
+    const TFont& Font() const { return design_.Font; }
+
+    // Makes the window visible at its designed place and size, focus on the first control in
+    // tab order.
+    void Show();
+
+    // The top-level window and the widget that holds the controls.
+    QWidget* window() const;
+    QWidget* client() const;
+
+    // Graphic controls in creation order; this is the painting order of a repaint.
+    const std::vector<TGraphicControl*>& graphic_controls() const { return graphic_; }
+    const std::vector<TWinControl*>& win_controls() const { return win_; }
+
+    // Puts on screen what drawing and text changes have done since the last flush, copying
+    // only: no paint handler runs.
+    void Flush();
+
+    // Called by the controls.
+    void register_control(TGraphicControl* c);
+    void register_control(TWinControl* c);
+    void mark_changed(const TRect& client_rect);
+    // Any typing or button press: a repaint failure may be reported again.
+    void user_acted();
+
+private:
+    friend class ClientArea;
+    friend class FormWindow;
+
+    void apply_tab_order();
+    void repaint_area(QPainter& painter, const QRegion& handlers_region,
+                      const QRegion& copy_region);
+    void flush_canvases();
+
+    TFormDesign design_;
+    std::unique_ptr<FormWindow> window_;
+    ClientArea* client_ = nullptr;  // owned by window_
+    std::vector<TGraphicControl*> graphic_;
+    // The same by kind, found once rather than at every flush: a label or a paint box, or
+    // neither.
+    struct Graphic {
+        TLabel* label;
+        TPaintBox* box;
+    };
+    std::vector<Graphic> painting_order_;
+    std::vector<TPaintBox*> paint_boxes_;
+    std::vector<TWinControl*> win_;
+    std::string reported_paint_error_;  // shown once until the user acts
+    bool tab_order_applied_ = false;
+};
+
+}  // namespace platform
