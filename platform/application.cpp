@@ -70,12 +70,35 @@ std::string title_from_executable() {
     return (name.left(1) + name.mid(1).toLower()).toStdString();
 }
 
+// A word longer than the box is wide would be cut off at the screen's edge: a break
+// opportunity (a zero-width space) after every few characters of it lets the box wrap it.
+QString breakable(const QString& text) {
+    constexpr int kRun = 24;
+    QTextBoundaryFinder graphemes(QTextBoundaryFinder::Grapheme, text);
+    QString out;
+    int run = 0;
+    qsizetype from = 0;
+    for (qsizetype to = graphemes.toNextBoundary(); to != -1; to = graphemes.toNextBoundary()) {
+        const QString grapheme = text.mid(from, to - from);
+        from = to;
+        out += grapheme;
+        run = grapheme.front().isSpace() ? 0 : run + 1;
+        if (run == kRun) {
+            out += QChar(0x200B);
+            run = 0;
+        }
+    }
+    return out;
+}
+
 void show_error_box_modal(const std::string& caption, const std::string& text) {
-    const QString shown = to_qstring(error_box_display_text(text));
+    const QString shown = breakable(to_qstring(error_box_display_text(text)));
     QWidget* parent = Application() && Application()->MainForm()
                           ? Application()->MainForm()->window()
                           : nullptr;
     QMessageBox box(QMessageBox::Critical, to_qstring(caption), shown, QMessageBox::Ok, parent);
+    // The message quotes what the user typed: "<b>12</b>" is shown as typed, never as markup.
+    box.setTextFormat(Qt::PlainText);
     box.exec();
 }
 
@@ -161,8 +184,13 @@ bool TApplication::dispatch(const std::function<void()>& handler) {
 }
 
 void TApplication::ShowException(const std::string& message) {
+    last_error_shown_ = message;
     FlushAll();
     error_box_(title_, error_box_text(message));
+}
+
+void TApplication::ShowRepaintException(const std::string& message) {
+    if (message != last_error_shown_) ShowException(message);
 }
 
 void TApplication::set_error_box(ErrorBoxFunction f) {

@@ -16,11 +16,11 @@ namespace platform {
 // The text and caption of the error box.
 std::string error_box_text(const std::string& message);
 
-// What the modal box shows of that text: a pasted page would make the box unusable, so a longer
-// text keeps this many UTF-16 units at each end, which carry the meaning, around " … ". Both
-// ends fit on a line of the box, so the closing quote and the message stay in view. The cuts
-// fall between characters (graphemes), so no surrogate pair, UTF-8 sequence or accent is split.
-constexpr int kErrorBoxEndLength = 60;
+// What the modal box shows of that text: a message that fits in a few lines is shown whole; a
+// pasted page would make the box unusable, so a longer text keeps this many UTF-16 units at each
+// end, which carry the meaning, around " … ". The cuts fall between characters (graphemes), so no
+// surrogate pair, UTF-8 sequence or accent is split.
+constexpr int kErrorBoxEndLength = 150;
 std::string error_box_display_text(const std::string& text);
 
 // How an error box is shown; tests replace it to record instead of blocking.
@@ -62,6 +62,12 @@ public:
     // Runs a handler and shows its error, if any, in the error box. False when it failed.
     bool dispatch(const std::function<void()>& handler);
     void ShowException(const std::string& message);
+    // The same for a paint handler's failure, unless it is the message of the last error box
+    // and the user has not acted since: closing a box uncovers the board, whose repaint would
+    // fail again, and the user could never reach the field to correct it.
+    void ShowRepaintException(const std::string& message);
+    // Any typing or button press: every message may be shown again.
+    void user_acted() { last_error_shown_.clear(); }
     void set_error_box(ErrorBoxFunction f);
 
     // Puts every form's pending drawing on screen.
@@ -79,6 +85,7 @@ private:
     std::string decimal_separator_ = ".";
     std::function<std::string()> locale_source_;
     ErrorBoxFunction error_box_;
+    std::string last_error_shown_;
 };
 
 // The one application object; valid between its construction and destruction.

@@ -1,6 +1,7 @@
 #include "platform/controls.h"
 
 #include <QFontMetrics>
+#include <QKeyEvent>
 #include <QWidget>
 #include <QLineEdit>
 #include <QPushButton>
@@ -58,15 +59,39 @@ void TEdit::SetText(std::string_view text) {
     // each drop of a run most output boxes keep theirs.
     if (shown == edit_->text()) return;
     edit_->setText(shown);
+    // A box the program writes shows the beginning of its text, as a pupil reads it; Qt would
+    // leave the cursor at the end and scroll there.
+    edit_->setCursorPosition(0);
     owner_.mark_changed(BoundsRect());
 }
 
 QWidget* TEdit::widget() const { return edit_.get(); }
 
+namespace {
+
+// Enter and the keypad's Enter press a focused button, as Space does.
+class PushButton : public QPushButton {
+public:
+    using QPushButton::QPushButton;
+
+protected:
+    void keyPressEvent(QKeyEvent* e) override {
+        const bool enter = e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter;
+        if (enter && (e->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+            // Holding the key down is one press, not a stream of runs.
+            if (!e->isAutoRepeat()) click();
+            return;
+        }
+        QPushButton::keyPressEvent(e);
+    }
+};
+
+}  // namespace
+
 TButton::TButton(TForm& owner, std::string name, TBounds bounds, TFont font, int tab_order,
                  std::string caption)
     : TWinControl(owner, std::move(name), bounds, std::move(font), tab_order),
-      button_(std::make_unique<QPushButton>(to_qstring(caption), owner.client())) {
+      button_(std::make_unique<PushButton>(to_qstring(caption), owner.client())) {
     button_->setObjectName(to_qstring(Name));
     button_->setFont(to_qfont(Font));
     button_->setGeometry(Left, Top, Width, Height);

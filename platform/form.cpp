@@ -1,8 +1,11 @@
 #include "platform/form.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QImage>
+#include <QLineEdit>
 #include <QPainter>
 #include <QPaintEvent>
 #include <QResizeEvent>
@@ -37,8 +40,17 @@ public:
         setAttribute(Qt::WA_StaticContents);  // a resize repaints only what it uncovers
     }
 
-    // Parts already drawn by the program that only need copying to the screen.
+    // Parts already drawn by the program that only need copying to the screen. Only what is in
+    // view: what is drawn out of view never reaches the screen, and when it comes into view it
+    // is repainted with its handlers.
     QRegion copy_only;
+
+    // The part inside the window's viewport, in the client area's coordinates.
+    QRegion in_view() const {
+        const QWidget* port = parentWidget();
+        if (!port) return rect();
+        return QRect(mapFrom(port, QPoint(0, 0)), port->size()) & rect();
+    }
     bool painted = false;  // until the first paint nothing is on screen to keep
 
 protected:
@@ -106,11 +118,37 @@ protected:
         return done;
     }
 
-    // The part of the client area in view, in its own coordinates.
-    QRegion shown_part() const {
-        const QWidget* client = form_.client_;
-        return QRect(client->mapFrom(viewport(), QPoint(0, 0)), viewport()->size()) & client->rect();
+    // What an X server reports as exposed has lost its pixels: a repaint with the handlers, as
+    // when the window is first shown, where Qt alone would copy its backing store. Other
+    // platforms send exposes of their own making (the headless one at every resize), and a
+    // compositor keeps the window's pixels and reports nothing.
+    bool eventFilter(QObject* watched, QEvent* e) override {
+        static const bool x11 = QGuiApplication::platformName() == QLatin1String("xcb");
+        if (x11 && e->type() == QEvent::Expose && watched == windowHandle() &&
+            form_.client_->painted) {
+            ClientArea* client = form_.client_;
+            const QRegion uncovered =
+                exposed_region(static_cast<QExposeEvent*>(e))
+                    .translated(client->mapFrom(this, QPoint(0, 0))) &
+                client->in_view();
+            if (!uncovered.isEmpty()) {
+                client->copy_only -= uncovered;
+                client->update(uncovered);
+            }
+        }
+        return QScrollArea::eventFilter(watched, e);
     }
+
+    static QRegion exposed_region(const QExposeEvent* e) {
+        // Deprecated for windows that paint themselves; a widget window is told no other way
+        // which part the window system lost.
+        QT_WARNING_PUSH
+        QT_WARNING_DISABLE_DEPRECATED
+        return e->region();
+        QT_WARNING_POP
+    }
+
+    QRegion shown_part() const { return form_.client_->in_view(); }
 
     void resizeEvent(QResizeEvent* e) override {
         if (fitted_ && size() != expected_size_) user_resized_ = true;
@@ -137,10 +175,24 @@ private:
     QSize expected_size_;
 };
 
+namespace {
+
+// The top-level window is what a screen reader announces as the frame around the focused field,
+// with its caption: a scroll area on its own would be a nameless filler.
+QAccessibleInterface* form_window_accessible(const QString&, QObject* object) {
+    auto* window = dynamic_cast<FormWindow*>(object);
+    if (!window) return nullptr;
+    return new QAccessibleWidget(window, QAccessible::Window);
+}
+
+}  // namespace
+
 // ---------------------------------------------------------------------------------------------
 
 TForm::TForm(const TFormDesign& design)
     : design_(design), window_(std::make_unique<FormWindow>(*this)) {
+    static const bool accessible_factory = (QAccessible::installFactory(form_window_accessible), true);
+    (void)accessible_factory;
     client_ = new ClientArea(*this);
     QPalette palette = client_->palette();
     for (auto group : {QPalette::Active, QPalette::Inactive})
@@ -175,7 +227,12 @@ void TForm::apply_tab_order() {
                      [](auto* a, auto* b) { return a->TabOrder < b->TabOrder; });
     for (size_t i = 1; i < order.size(); ++i)
         QWidget::setTabOrder(order[i - 1]->widget(), order[i]->widget());
-    if (!order.empty()) order.front()->widget()->setFocus(Qt::OtherFocusReason);
+    if (order.empty()) return;
+    QWidget* first = order.front()->widget();
+    first->setFocus(Qt::OtherFocusReason);
+    // The first field starts with its text selected, as when it is reached with Tab: typing
+    // replaces the designed value instead of adding to it.
+    if (auto* edit = qobject_cast<QLineEdit*>(first)) edit->selectAll();
 }
 
 void TForm::Show() {
@@ -194,13 +251,16 @@ void TForm::Show() {
         apply_tab_order();
     }
     window_->show();
+    if (QWindow* handle = window_->windowHandle()) handle->installEventFilter(window_.get());
     window_->fit_outer_size();
 }
 
-void TForm::user_acted() { reported_paint_error_.clear(); }
+void TForm::user_acted() {
+    if (Application()) Application()->user_acted();
+}
 
 void TForm::mark_changed(const TRect& r) {
-    if (client_->isVisible()) client_->copy_only += to_region(r);
+    if (client_->isVisible()) client_->copy_only += to_region(r) & client_->in_view();
 }
 
 void TForm::flush_canvases() {
@@ -208,9 +268,12 @@ void TForm::flush_canvases() {
         TCanvas& canvas = *box->Canvas();
         if (canvas.dirty().empty()) continue;
         // Each change on its own: the ball's old and new places, not all that lies between.
-        if (client_->isVisible())
+        if (client_->isVisible()) {
+            QRegion changed;
             for (const TRect& r : canvas.dirty_rects())
-                client_->copy_only += to_qrect(r).translated(box->Left, box->Top);
+                changed += to_qrect(r).translated(box->Left, box->Top);
+            client_->copy_only += changed & client_->in_view();
+        }
         canvas.take_dirty();
     }
 }
@@ -273,14 +336,10 @@ void TForm::repaint_area(QPainter& painter, const QRegion& handlers_region,
         canvas.ClearClipRect();
         if (failure) {
             abandoned = true;
-            // The same failure from every later repaint would lock the user out of the fields.
-            if (*failure != reported_paint_error_) {
-                reported_paint_error_ = *failure;
-                std::string message = *failure;
-                QTimer::singleShot(0, [message] {
-                    if (Application()) Application()->ShowException(message);
-                });
-            }
+            const std::string message = *failure;
+            QTimer::singleShot(0, [message] {
+                if (Application()) Application()->ShowRepaintException(message);
+            });
         }
     }
 
@@ -303,7 +362,7 @@ void TForm::repaint_area(QPainter& painter, const QRegion& handlers_region,
         for (const TRect& r : canvas.dirty_rects())
             rest += to_qrect(r).translated(box->Left, box->Top);
         canvas.take_dirty();
-        rest -= area;
+        rest = (rest - area) & client_->in_view();
         if (rest.isEmpty()) continue;
         client_->copy_only += rest;
         client_->update(rest);

@@ -80,7 +80,6 @@ private:
     std::vector<Graphic> painting_order_;
     std::vector<TPaintBox*> paint_boxes_;
     std::vector<TWinControl*> win_;
-    std::string reported_paint_error_;  // shown once until the user acts
     bool tab_order_applied_ = false;
 };
 

@@ -5,6 +5,7 @@
 #include <QElapsedTimer>
 #include <QLineEdit>
 #include <QString>
+#include <QPushButton>
 #include <QTest>
 #include <cstdio>
 #include <iostream>
@@ -107,9 +108,13 @@ TEST_P(LongInputTest, ConversionErrorOnceAndTheWindowStaysUsable) {
         EXPECT_TRUE(errors[0].text == message);
     }
 
-    // A repaint of the whole window prepares the board, which reads the same fields.
-    EXPECT_EQ(errors_from("repaint", [&] { form->client()->repaint(); }),
-              field.read_by_prepare ? 1u : 0u);
+    // A repaint of the whole window prepares the board, which reads the same fields and fails
+    // with the message just shown: not shown again until the user acts.
+    EXPECT_EQ(errors_from("repaint", [&] { form->client()->repaint(); }), 0u);
+    if (field.read_by_prepare) {
+        QTest::keyClick(form->Button3.push_button(), Qt::Key_Space);
+        EXPECT_EQ(errors_from("repaint_after_acting", [&] { form->client()->repaint(); }), 1u);
+    }
     EXPECT_EQ(errors_from("field_repaint", [&] { edit.widget()->repaint(); }), 0u);
 
     form->Edit1.SetText("3");

@@ -28,6 +28,9 @@ void WindowTest::SetUp() {
     application().set_error_box([this](const std::string& caption, const std::string& text) {
         errors.push_back({caption, text});
     });
+    // The application outlives the windows: what the last test showed does not hold back this
+    // test's first error box.
+    application().user_acted();
     open_window();
 }
 
