@@ -6,8 +6,9 @@ CMAKE_FLAGS ?=
 FUZZ_BUILD   ?= build-fuzz
 FUZZ_SECONDS ?= 60
 FUZZERS      := strtoint_fuzz floattostr_fuzz
-# The validators the install test runs, and the theme index its icon lookup needs.
-TEST_DEPS    := appstream desktop-file-utils hicolor-icon-theme
+# The validators the install test runs, the theme index its icon lookup needs, and the X server,
+# window manager and tools of the tests that need a real desktop.
+TEST_DEPS    := appstream desktop-file-utils hicolor-icon-theme xvfb openbox x11-utils xdotool
 
 .PHONY: all deps build run test sanitize bench install fuzz clean
 

@@ -9,10 +9,14 @@
 #include <QPainter>
 #include <QPaintEvent>
 #include <QResizeEvent>
+#include <QScreen>
 #include <QScrollArea>
 #include <QTimer>
 #include <QWindow>
+#include <QAbstractNativeEventFilter>
 #include <algorithm>
+
+#include <xcb/xcb.h>
 
 #include "platform/application.h"
 #include "platform/qt_bridge.h"
@@ -28,6 +32,19 @@ TRect from_qrect(const QRect& r) { return {r.left(), r.top(), r.right() + 1, r.b
 QImage image_of(const Bitmap& b) {
     return QImage(reinterpret_cast<const uchar*>(b.data()), b.width(), b.height(),
                   b.width() * 4, QImage::Format_RGB32);
+}
+
+// The designed place and outer size, kept inside the screen's available area: on a small or
+// scaled screen the frame shrinks, and moves in when it would stand out, so that its title bar and
+// close button stay reachable; the scroll bars give access to the rest.
+QRect outer_frame(const TFormDesign& d, const QScreen* screen) {
+    QRect frame(d.Left, d.Top, d.Width, d.Height);
+    if (!screen) return frame;
+    const QRect available = screen->availableGeometry();
+    frame.setSize(frame.size().boundedTo(available.size()));
+    frame.moveLeft(std::clamp(frame.left(), available.left(), available.right() + 1 - frame.width()));
+    frame.moveTop(std::clamp(frame.top(), available.top(), available.bottom() + 1 - frame.height()));
+    return frame;
 }
 
 }  // namespace
@@ -71,10 +88,33 @@ private:
 class FormWindow : public QScrollArea {
 public:
     explicit FormWindow(TForm& form) : form_(form) {
+        all().push_back(this);
         setFrameShape(QFrame::NoFrame);
         setWidgetResizable(true);
         // The window itself takes no part in the tab order: Tab wraps from the last field.
         setFocusPolicy(Qt::NoFocus);
+    }
+
+    ~FormWindow() override { std::erase(all(), this); }
+
+    static std::vector<FormWindow*>& all() {
+        static std::vector<FormWindow*> windows;
+        return windows;
+    }
+
+    // Repaints with the handlers what the window system lost, in the window's device pixels.
+    void uncovered(const QRect& lost) {
+        ClientArea* client = form_.client_;
+        if (!client->painted) return;  // the first paint is on its way
+        const qreal ratio = devicePixelRatioF();
+        const QRect logical(QPoint(int(lost.left() / ratio), int(lost.top() / ratio)),
+                            QPoint(int((lost.right() + 1) / ratio + 0.999) - 1,
+                                   int((lost.bottom() + 1) / ratio + 0.999) - 1));
+        const QRegion part =
+            QRegion(logical.translated(client->mapFrom(this, QPoint(0, 0)))) & client->in_view();
+        if (part.isEmpty()) return;
+        client->copy_only -= part;
+        client->update(part);
     }
 
     // The designed size is the outer size; the frame is known only once the window is shown.
@@ -84,10 +124,10 @@ public:
         if (m == fitted_margins_ && fitted_) return;
         fitted_ = true;
         fitted_margins_ = m;
-        const TFormDesign& d = form_.design_;
-        resize(std::max(1, d.Width - m.left() - m.right()),
-               std::max(1, d.Height - m.top() - m.bottom()));
-        move(d.Left, d.Top);
+        const QRect frame = outer_frame(form_.design_, screen());
+        resize(std::max(1, frame.width() - m.left() - m.right()),
+               std::max(1, frame.height() - m.top() - m.bottom()));
+        move(frame.topLeft());
         expected_size_ = size();
     }
 
@@ -116,36 +156,6 @@ protected:
         const bool done = QScrollArea::event(e);
         form_.client_->copy_only += was_shown & shown_part();
         return done;
-    }
-
-    // What an X server reports as exposed has lost its pixels: a repaint with the handlers, as
-    // when the window is first shown, where Qt alone would copy its backing store. Other
-    // platforms send exposes of their own making (the headless one at every resize), and a
-    // compositor keeps the window's pixels and reports nothing.
-    bool eventFilter(QObject* watched, QEvent* e) override {
-        static const bool x11 = QGuiApplication::platformName() == QLatin1String("xcb");
-        if (x11 && e->type() == QEvent::Expose && watched == windowHandle() &&
-            form_.client_->painted) {
-            ClientArea* client = form_.client_;
-            const QRegion uncovered =
-                exposed_region(static_cast<QExposeEvent*>(e))
-                    .translated(client->mapFrom(this, QPoint(0, 0))) &
-                client->in_view();
-            if (!uncovered.isEmpty()) {
-                client->copy_only -= uncovered;
-                client->update(uncovered);
-            }
-        }
-        return QScrollArea::eventFilter(watched, e);
-    }
-
-    static QRegion exposed_region(const QExposeEvent* e) {
-        // Deprecated for windows that paint themselves; a widget window is told no other way
-        // which part the window system lost.
-        QT_WARNING_PUSH
-        QT_WARNING_DISABLE_DEPRECATED
-        return e->region();
-        QT_WARNING_POP
     }
 
     QRegion shown_part() const { return form_.client_->in_view(); }
@@ -177,6 +187,25 @@ private:
 
 namespace {
 
+// What an X server reports as exposed has lost its pixels: it is repainted with the handlers, as
+// when the window is first shown, where Qt alone would copy its backing store. Only the server's
+// own reports count: Qt also makes exposes of its own (a whole window after a shrink, every
+// resize on the headless platform), which uncover nothing. A compositor keeps the window's
+// pixels and reports nothing.
+class ExposeWatcher : public QAbstractNativeEventFilter {
+public:
+    bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override {
+        if (type != "xcb_generic_event_t") return false;
+        const auto* event = static_cast<const xcb_generic_event_t*>(message);
+        if ((event->response_type & 0x7F) != XCB_EXPOSE) return false;
+        const auto* expose = reinterpret_cast<const xcb_expose_event_t*>(event);
+        const QRect lost(expose->x, expose->y, expose->width, expose->height);
+        for (FormWindow* window : FormWindow::all())
+            if (window->internalWinId() == expose->window) window->uncovered(lost);
+        return false;
+    }
+};
+
 // The top-level window is what a screen reader announces as the frame around the focused field,
 // with its caption: a scroll area on its own would be a nameless filler.
 QAccessibleInterface* form_window_accessible(const QString&, QObject* object) {
@@ -193,6 +222,9 @@ TForm::TForm(const TFormDesign& design)
     : design_(design), window_(std::make_unique<FormWindow>(*this)) {
     static const bool accessible_factory = (QAccessible::installFactory(form_window_accessible), true);
     (void)accessible_factory;
+    static ExposeWatcher expose_watcher;
+    static const bool watching = (qApp->installNativeEventFilter(&expose_watcher), true);
+    (void)watching;
     client_ = new ClientArea(*this);
     QPalette palette = client_->palette();
     for (auto group : {QPalette::Active, QPalette::Inactive})
@@ -246,12 +278,12 @@ void TForm::Show() {
         for (auto* c : graphic_) extend(c);
         for (auto* c : win_) extend(c);
         client_->setMinimumSize(right, bottom);
-        window_->resize(design_.Width, design_.Height);
-        window_->move(design_.Left, design_.Top);
+        const QRect frame = outer_frame(design_, window_->screen());
+        window_->resize(frame.size());
+        window_->move(frame.topLeft());
         apply_tab_order();
     }
     window_->show();
-    if (QWindow* handle = window_->windowHandle()) handle->installEventFilter(window_.get());
     window_->fit_outer_size();
 }
 

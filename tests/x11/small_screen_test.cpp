@@ -1,0 +1,32 @@
+// The window on a screen smaller than its designed outer size: 1280 x 900 at twice the scale,
+// 640 x 450 in the window's own pixels.
+#include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTest>
+
+#include "../app/window_fixture.h"
+
+namespace {
+
+TEST_F(WindowTest, TheFrameStaysInsideTheScreensAvailableArea) {
+    QWidget* window = form->window();
+    const QRect available = window->screen()->availableGeometry();
+    ASSERT_LT(available.height(), 555) << "the screen is not small enough for this test";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window->frameGeometry() != window->geometry(); }))
+        << "the window manager gave the window no frame";
+    QTest::qWait(200);
+    EXPECT_TRUE(available.contains(window->frameGeometry()))
+        << "frame " << window->frameGeometry().x() << "," << window->frameGeometry().y() << " "
+        << window->frameGeometry().width() << "x" << window->frameGeometry().height()
+        << " on an available area of " << available.width() << "x" << available.height();
+
+    // The frequency row, off the bottom, is reached by scrolling.
+    auto* area = static_cast<QScrollArea*>(window);
+    ASSERT_TRUE(area->verticalScrollBar()->isVisible());
+    area->ensureWidgetVisible(form->Edit15.widget());
+    const QPoint sum = form->Edit15.widget()->mapTo(area->viewport(), QPoint(0, 0));
+    EXPECT_TRUE(area->viewport()->rect().contains(QRect(sum, form->Edit15.widget()->size())));
+}
+
+}  // namespace

@@ -1,0 +1,85 @@
+#include "x_server.h"
+
+#include <signal.h>
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <thread>
+#include <vector>
+
+namespace {
+
+std::vector<pid_t> g_children;
+
+void stop_children() {
+    for (auto it = g_children.rbegin(); it != g_children.rend(); ++it) {
+        kill(*it, SIGTERM);
+        waitpid(*it, nullptr, 0);
+    }
+    g_children.clear();
+}
+
+// Runs `argv` in a child that dies with this process, even when a test crashes.
+pid_t spawn(const std::vector<std::string>& argv, int keep_fd = -1) {
+    const pid_t pid = fork();
+    if (pid != 0) return pid;
+    prctl(PR_SET_PDEATHSIG, SIGTERM);
+    for (int fd = 3; fd < 256; ++fd)
+        if (fd != keep_fd) close(fd);
+    std::vector<char*> args;
+    for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+    args.push_back(nullptr);
+    execvp(args[0], args.data());
+    std::fprintf(stderr, "cannot run %s\n", args[0]);
+    _exit(127);
+}
+
+bool exited(pid_t pid) { return waitpid(pid, nullptr, WNOHANG) == pid; }
+
+bool window_manager_running(const std::string& display) {
+    const std::string command =
+        "DISPLAY=" + display + " xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'";
+    return std::system(command.c_str()) == 0;
+}
+
+}  // namespace
+
+std::string start_x_server(const XServerOptions& options) {
+    int pipe_fds[2];
+    if (pipe(pipe_fds) != 0) return "no pipe for Xvfb's display number";
+    const std::string screen =
+        std::to_string(options.width) + "x" + std::to_string(options.height) + "x24";
+    // -displayfd: Xvfb picks a free display and writes its number once it accepts clients.
+    const pid_t xvfb = spawn({"Xvfb", "-displayfd", std::to_string(pipe_fds[1]), "-screen", "0",
+                              screen, "-nolisten", "tcp", "-noreset"},
+                             pipe_fds[1]);
+    close(pipe_fds[1]);
+    if (xvfb < 0) return "cannot fork for Xvfb";
+    g_children.push_back(xvfb);
+    std::atexit(stop_children);
+
+    std::string number;
+    char c;
+    while (read(pipe_fds[0], &c, 1) == 1 && c != '\n') number += c;
+    close(pipe_fds[0]);
+    if (number.empty() || exited(xvfb))
+        return "Xvfb did not start (is the package xvfb installed? scripts/ensure-deps installs it)";
+    const std::string display = ":" + number;
+    setenv("DISPLAY", display.c_str(), 1);
+    setenv("QT_QPA_PLATFORM", "xcb", 1);
+
+    const pid_t wm = spawn({"openbox", "--sm-disable"});
+    if (wm < 0) return "cannot fork for openbox";
+    g_children.push_back(wm);
+    for (int i = 0; i < 100; ++i) {
+        if (window_manager_running(display)) return {};
+        if (exited(wm)) break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return "openbox did not start on " + display +
+           " (are openbox and x11-utils installed? scripts/ensure-deps installs them)";
+}
