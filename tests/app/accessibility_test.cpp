@@ -111,6 +111,19 @@ class AccessibilityTest : public WindowTest {
     }
 };
 
+// A screen reader looks above the focused field for the frame whose title it speaks.
+TEST_F(AccessibilityTest, TheWindowIsAFrameNamedByItsCaption) {
+    QAccessibleInterface* window = QAccessible::queryAccessibleInterface(form->window());
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(window->role(), QAccessible::Window);
+    EXPECT_EQ(window->text(QAccessible::Name).toStdString(), "TALVO_EQUIPROBABILITE ");
+    bool above_the_field = false;
+    for (QAccessibleInterface* i = QAccessible::queryAccessibleInterface(form->Edit1.widget()); i;
+         i = i->parent())
+        above_the_field = above_the_field || i->object() == form->window();
+    EXPECT_TRUE(above_the_field) << "the window is not among the focused field's ancestors";
+}
+
 TEST_F(AccessibilityTest, EveryFieldAndButtonSpeaksItsFrenchNameFromTheWindowDown) {
     const std::map<QObject*, Reached> reached = reachable_from_window();
     struct Group {

@@ -269,6 +269,40 @@ TEST_F(WindowLayout, FocusStartsInEdit1AndTabWalksTheDesignedOrderBothWays) {
 
 // The top-level scroll area must not take the focus itself, or Tab from Edit15 would land on
 // it instead of on Edit1.
+// Typing a height at start-up replaces the designed "1" instead of making "51".
+TEST_F(WindowLayout, TheFirstFieldStartsWithItsTextSelected) {
+    QLineEdit* height = form->Edit1.line_edit();
+    ASSERT_TRUE(height->hasFocus());
+    EXPECT_EQ(height->selectedText().toStdString(), "1");
+    QTest::keyClicks(height, "5");
+    EXPECT_EQ(form->Edit1.Text(), "5");
+}
+
+// A box the program writes shows the beginning of its text: a 30-pixel box holding
+// "14.2857142857143" must show "14.2", not "7143".
+TEST_F(WindowLayout, OutputBoxesShowTheBeginningOfWhatTheProgramWrites) {
+    form->Edit1.SetText("9");
+    form->Edit5.SetText("7");
+    form->Edit9.SetText("0");
+    click(form->Button2);
+    process_events();
+    const views::OutputBoxes outputs = form->sorties();
+    std::vector<TEdit*> boxes(outputs.begin(), outputs.end());
+    boxes.push_back(&form->Edit7);
+    bool some_text_wider_than_its_box = false;
+    for (TEdit* box : boxes) {
+        SCOPED_TRACE(box->Name + " holding " + box->Text());
+        QLineEdit* edit = box->line_edit();
+        EXPECT_EQ(edit->cursorPosition(), 0);
+        EXPECT_FALSE(edit->hasSelectedText());
+        // Where the first character is drawn: at the left margin, not scrolled out of view.
+        EXPECT_LT(edit->inputMethodQuery(Qt::ImCursorRectangle).toRect().center().x(), 8);
+        some_text_wider_than_its_box = some_text_wider_than_its_box ||
+            edit->fontMetrics().horizontalAdvance(edit->text()) > edit->width();
+    }
+    EXPECT_TRUE(some_text_wider_than_its_box) << "no case here shows the fault";
+}
+
 TEST_F(WindowLayout, TabWrapsRoundBetweenTheLastAndTheFirstField) {
     form->window()->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(form->window()));

@@ -6,7 +6,9 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QProcess>
 #include <QPushButton>
 #include <QScreen>
@@ -43,6 +45,8 @@ std::function<void()> g_while_box_shown;
 
 // One Qt application and one platform application for the whole test program. The Qt one is
 // never destroyed: at exit Qt's own globals, which its destructor uses, may be gone already.
+void record_error_boxes(TApplication& app);
+
 TApplication& application() {
     static int argc = 1;
     static char name[] = "forms_test";
@@ -50,15 +54,47 @@ TApplication& application() {
     static QApplication* qt = new QApplication(argc, argv);
     (void)qt;
     static TApplication app;
-    static const bool recording = [] {
-        app.set_error_box([](const std::string& caption, const std::string& text) {
-            g_errors.push_back({caption, text});
-            if (g_while_box_shown) g_while_box_shown();
-        });
-        return true;
-    }();
+    static const bool recording = (record_error_boxes(app), true);
     (void)recording;
     return app;
+}
+
+void record_error_boxes(TApplication& app) {
+    app.set_error_box([](const std::string& caption, const std::string& text) {
+        g_errors.push_back({caption, text});
+        if (g_while_box_shown) g_while_box_shown();
+    });
+}
+
+// The real modal box for `message`, looked at while it is up, then closed with OK.
+struct ModalBox {
+    QString text;  // as the box holds it
+    Qt::TextFormat format = Qt::AutoText;
+    QRect frame, available;
+    int label_needs = 0, label_has = 0;  // widths of the message's label
+};
+
+ModalBox show_real_error_box(const std::string& message) {
+    ModalBox seen;
+    application().set_error_box(nullptr);
+    QTimer closer;
+    QObject::connect(&closer, &QTimer::timeout, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box) return;
+        seen.text = box->text();
+        seen.format = box->textFormat();
+        seen.frame = box->frameGeometry();
+        seen.available = box->screen()->availableGeometry();
+        if (auto* label = box->findChild<QLabel*>("qt_msgbox_label")) {
+            seen.label_needs = label->minimumSizeHint().width();
+            seen.label_has = label->width();
+        }
+        box->accept();
+    });
+    closer.start(10);
+    application().ShowException(message);
+    record_error_boxes(application());
+    return seen;
 }
 
 // Set by the title test's child runs, which run this program under other file names.
@@ -231,6 +267,29 @@ TEST(ErrorBoxText, FullStopOnlyAfterACharacterAboveTheFullStop) {
 }
 
 // The child runs of TitleTest run only this test, under other file names.
+// The message quotes what the user typed, which may look like markup or be one long word.
+TEST_F(FormTest, TheRealErrorBoxShowsPlainTextWholeAndWrapped) {
+    struct Case {
+        const char* name;
+        std::string message;
+    };
+    const std::vector<Case> cases{
+        {"markup", "'<b>12</b>' n'est pas une valeur entière correcte"},
+        {"200 digits", "'" + std::string(200, '7') + "' n'est pas une valeur entière correcte"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const ModalBox box = show_real_error_box(c.message);
+        ASSERT_FALSE(box.text.isEmpty()) << "no modal box was shown";
+        EXPECT_EQ(box.format, Qt::PlainText);
+        QString shown = box.text;
+        shown.remove(QChar(0x200B));  // where a long word may wrap
+        EXPECT_EQ(shown.toStdString(), error_box_text(c.message)) << "not shown whole";
+        EXPECT_LE(box.frame.width(), box.available.width());
+        EXPECT_LE(box.label_needs, box.label_has) << "a part of the message is cut off";
+    }
+}
+
 TEST_F(FormTest, ErrorBoxCaptionIsTheTitle) {
     const char* given = std::getenv(kExpectedTitle);
     const std::string expected = given ? given : "forms_test";
