@@ -178,7 +178,8 @@ void TForm1::tir(TObject*) {
         // it then lands in exactly one bin.
         const std::int32_t hauteur = etat.hauteur_lache;
         for (std::int32_t i = 0; i < hauteur; ++i) {
-            // After a prepare that drew no ball the draws go on, but no ball moves.
+            // A prepare that drew no ball left its place at the top peg's centre: the draws go
+            // on, but no ball moves from there.
             if (ball_placed_) views::effacer_bille(planche, etat);
             etat.tirer_sens();
             if (ball_placed_) {
