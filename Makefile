@@ -42,7 +42,7 @@ sanitize: deps
 # measured in the same process. The window benchmarks run on Qt's headless platform, then on the
 # X server of DISPLAY when one is set. The long run comes last: LONG_RUN_DROPS drops.
 LONG_RUN_DROPS ?= 1000000
-WINDOW_BENCHES := run_bench startup_bench nesting_bench long_run_bench
+WINDOW_BENCHES := run_bench startup_bench long_run_bench
 GBENCH_ARGS    := --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
 
 bench: build

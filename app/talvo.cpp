@@ -1,6 +1,7 @@
 #include "app/talvo.h"
 
 #include <limits>
+#include <utility>
 
 #include "platform/numbers.h"
 #include "views/board_view.h"
@@ -8,6 +9,7 @@
 using platform::clBlue;
 using platform::IntToStr;
 using platform::StrToInt;
+using platform::TObject;
 
 namespace {
 
@@ -24,6 +26,9 @@ const platform::TFormDesign kDesign{
 platform::TFont font(int height) { return {"MS Sans Serif", height, platform::clBlack}; }
 
 const std::string& separator() { return platform::Application()->DecimalSeparator(); }
+
+// The heights whose ball starts on the board and lands in a bin.
+bool height_in_range(std::int32_t hauteur) { return hauteur >= 1 && hauteur <= 9; }
 
 }  // namespace
 
@@ -112,10 +117,12 @@ void TForm1::start_afresh() {
     views::effacer_histogramme(histo, etat);
     views::dessiner_barres(histo, etat, etat.frequences, clBlue);
     views::dessiner_pions(planche, etat);
+    ball_placed_ = false;
     etat.hauteur_lache = StrToInt(Edit1.Text());
-    if (etat.hauteur_lache >= 1 && etat.hauteur_lache <= 9) {
+    if (height_in_range(etat.hauteur_lache)) {
         etat.position_depart(etat.hauteur_lache);
         views::dessiner_bille(planche, etat, clBlue);
+        ball_placed_ = true;
     }
 }
 
@@ -138,42 +145,62 @@ void TForm1::PaintBox2Click(TObject*) {
 void TForm1::arret_experiences(TObject*) { etat.arret = true; }
 
 void TForm1::tir(TObject*) {
-    if (run_depth_ >= kMaxNestedRuns) return;
-    struct DepthGuard {
-        int& depth;
-        explicit DepthGuard(int& d) : depth(d) { ++depth; }
-        ~DepthGuard() { --depth; }
-    } guard(run_depth_);
+    // One run at a time: a run started inside another would share its counters, and the outer
+    // run would then divide them by its own drop counter.
+    if (running_) return;
+    struct RunningGuard {
+        bool& running;
+        explicit RunningGuard(bool& r) : running(r) { running = true; }
+        ~RunningGuard() { running = false; }
+    } guard(running_);
 
     platform::TCanvas& planche = *PaintBox1.Canvas();
     platform::TCanvas& histo = *PaintBox2.Canvas();
 
     start_afresh();
+    // Refused where a prepare would stop: the board is drawn as a prepare draws it, and no
+    // counter, the snapshot nor the stop request has changed yet.
+    if (!height_in_range(etat.hauteur_lache))
+        throw platform::Exception("La hauteur du laché doit être un entier de 1 à 9");
     etat.duree_lache = std::min(StrToInt(Edit9.Text()), 1000);
     etat.nombre_laches = StrToInt(Edit5.Text());
     views::effacer_barres(histo, etat);
     std::int32_t n = 1;
+    std::int32_t done = 0;
     etat.arret = false;
     etat.remettre_a_zero();
     views::afficher_frequences(sorties(), etat.frequences, etat.somme, separator());
 
-    while (n <= etat.nombre_laches && !etat.arret) {
+    // A prepare during the run that reads a height outside 1 to 9 ends it, as STOP does.
+    while (n <= etat.nombre_laches && !etat.arret && height_in_range(etat.hauteur_lache)) {
         etat.deplacement = 0;
-        const std::int32_t pas = etat.hauteur_lache;
-        for (std::int32_t i = 0; i < pas; ++i) {
-            views::effacer_bille(planche, etat);
+        // The drop keeps its height for its steps and its bin, whatever a prepare reads meanwhile:
+        // it then lands in exactly one bin.
+        const std::int32_t hauteur = etat.hauteur_lache;
+        for (std::int32_t i = 0; i < hauteur; ++i) {
+            // A prepare that drew no ball left its place at the top peg's centre: the draws go
+            // on, but no ball moves from there.
+            if (ball_placed_) views::effacer_bille(planche, etat);
             etat.tirer_sens();
-            etat.avancer_bille(etat.sens);
-            views::dessiner_bille(planche, etat, clBlue);
+            if (ball_placed_) {
+                etat.avancer_bille(etat.sens);
+                views::dessiner_bille(planche, etat, clBlue);
+            }
             views::effacer_barres(histo, etat);
             pause();
         }
+        const std::int32_t lue = std::exchange(etat.hauteur_lache, hauteur);
         etat.classer_lache();
-        views::effacer_bille(planche, etat);
+        etat.hauteur_lache = lue;
+        if (ball_placed_) views::effacer_bille(planche, etat);
         etat.calculer_frequences(n);
         views::dessiner_barres(histo, etat, etat.frequences, clBlue);
-        etat.position_depart(etat.hauteur_lache);
-        views::dessiner_bille(planche, etat, clBlue);
+        if (height_in_range(etat.hauteur_lache)) {
+            etat.position_depart(etat.hauteur_lache);
+            views::dessiner_bille(planche, etat, clBlue);
+            ball_placed_ = true;
+        }
+        done = n;
         Edit7.SetText(IntToStr(n));
         views::afficher_frequences(sorties(), etat.frequences, etat.somme, separator());
         pause();
@@ -181,5 +208,7 @@ void TForm1::tir(TObject*) {
         if (n == std::numeric_limits<std::int32_t>::max()) break;
         ++n;
     }
+    // A prepare in the last pause zeroed the frequencies: the snapshot is that of the counters.
+    if (done > 0) etat.calculer_frequences(done);
     etat.figer_resultats();
 }

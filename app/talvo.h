@@ -6,62 +6,54 @@
 #include "platform/application.h"
 #include "views/histogram_view.h"
 
-using platform::TButton;
-using platform::TEdit;
-using platform::TLabel;
-using platform::TObject;
-using platform::TPaintBox;
-
 class TForm1 : public platform::TForm {
 public:
     TForm1();
 
     // Graphic controls first, in their designed order: that is their painting order.
-    TPaintBox PaintBox1;
-    TLabel Label1;
-    TLabel Label2;
-    TLabel Label4;
-    TLabel Label7;
-    TLabel Label9;
-    TLabel Label12;
-    TPaintBox PaintBox2;
-    TLabel Label3;
-    TLabel Label5;
-    TLabel Label6;
+    platform::TPaintBox PaintBox1;
+    platform::TLabel Label1;
+    platform::TLabel Label2;
+    platform::TLabel Label4;
+    platform::TLabel Label7;
+    platform::TLabel Label9;
+    platform::TLabel Label12;
+    platform::TPaintBox PaintBox2;
+    platform::TLabel Label3;
+    platform::TLabel Label5;
+    platform::TLabel Label6;
 
-    TEdit Edit1;
-    TButton Button1;
-    TEdit Edit5;
-    TButton Button2;
-    TEdit Edit7;
-    TButton Button3;
-    TEdit Edit9;
-    TEdit Edit2;
-    TEdit Edit3;
-    TEdit Edit4;
-    TEdit Edit6;
-    TEdit Edit14;
-    TEdit Edit13;
-    TEdit Edit12;
-    TEdit Edit11;
-    TEdit Edit10;
-    TEdit Edit8;
-    TEdit Edit15;
+    platform::TEdit Edit1;
+    platform::TButton Button1;
+    platform::TEdit Edit5;
+    platform::TButton Button2;
+    platform::TEdit Edit7;
+    platform::TButton Button3;
+    platform::TEdit Edit9;
+    platform::TEdit Edit2;
+    platform::TEdit Edit3;
+    platform::TEdit Edit4;
+    platform::TEdit Edit6;
+    platform::TEdit Edit14;
+    platform::TEdit Edit13;
+    platform::TEdit Edit12;
+    platform::TEdit Edit11;
+    platform::TEdit Edit10;
+    platform::TEdit Edit8;
+    platform::TEdit Edit15;
 
-    void initialisation(TObject* Sender);
-    void tir(TObject* Sender);
-    void arret_experiences(TObject* Sender);
-    void PaintBox2Click(TObject* Sender);
+    void initialisation(platform::TObject* Sender);
+    void tir(platform::TObject* Sender);
+    void arret_experiences(platform::TObject* Sender);
+    void PaintBox2Click(platform::TObject* Sender);
 
     model::Simulation etat;
 
     // The boxes of bins 0 to 9, then the sum.
     views::OutputBoxes sorties();
 
-    // Runs started from inside other runs; a DEPART beyond this depth does nothing, so that no
-    // sequence of clicks can exhaust the stack.
-    static constexpr int kMaxNestedRuns = 64;
-    int run_depth() const { return run_depth_; }
+    // Whether a call of tir is under way; a DEPART meanwhile does nothing.
+    bool running() const { return running_; }
 
 private:
     void describe_for_screen_readers();
@@ -69,5 +61,8 @@ private:
     void mesurer_zones();
     void pause();
 
-    int run_depth_ = 0;
+    bool running_ = false;
+    // Whether the ball is drawn at a ball place. A prepare that draws no ball leaves x_bille,
+    // y_bille at the top peg's centre, from where a moving ball would erase pegs.
+    bool ball_placed_ = false;
 };

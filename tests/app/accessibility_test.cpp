@@ -16,6 +16,7 @@
 
 namespace {
 
+using platform::TEdit;
 using platform::TWinControl;
 
 struct Spoken {

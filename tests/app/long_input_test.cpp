@@ -18,6 +18,8 @@
 
 namespace {
 
+using platform::TEdit;
+
 constexpr std::size_t kMegabyte = 1 << 20;
 const std::string kNotAnInteger = "' n'est pas une valeur entière correcte.";
 

@@ -18,6 +18,7 @@ using platform::clBtnFace;
 using platform::clLime;
 using platform::clRed;
 using platform::TColor;
+using platform::TEdit;
 using platform::TRect;
 
 // Client-area rectangles of the two paint boxes, and of both together.

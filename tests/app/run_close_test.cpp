@@ -16,7 +16,7 @@ TEST_F(CloseDuringRunTest, RunGoesOnToItsEndThenTheProgramEnds) {
     std::vector<bool> visible_after_close;
     std::vector<bool> terminated_after_close;
     on_each_pause([&](int pause) {
-        if (form->run_depth() == 0) return false;
+        if (!form->running()) return false;
         if (pause == 1) {
             form->window()->close();
         } else {

@@ -1,21 +1,21 @@
 // DEPART and STOP in a real window: what a run draws, counts and writes, and what the other
-// handlers, nested runs and edits do when they happen during a run's pauses.
+// handlers, a second DEPART and edits do when they happen during a run's pauses.
 #include "model/run.h"
 
 #include <QLineEdit>
+#include <QMouseEvent>
+#include <QPushButton>
 #include <QTest>
-#include <QTimer>
-#include <algorithm>
 #include <array>
 #include <chrono>
 #include <concepts>
 #include <cstdint>
 #include <functional>
+#include <limits>
 #include <optional>
 #include <ostream>
 #include <string>
 #include <string_view>
-#include <utility>
 #include <vector>
 
 #include "model/generator.h"
@@ -25,7 +25,9 @@
 using platform::clBlue;
 using platform::clLime;
 using platform::clRed;
+using platform::TButton;
 using platform::TColor;
+using platform::TEdit;
 
 namespace {
 
@@ -78,17 +80,6 @@ struct ModelRun {
         s.classer_lache();
         s.calculer_frequences(n);
     }
-    // An outer run interrupted after `steps_made` steps of its second drop by a nested run of
-    // `nested_drops` drops, up to the nested run's snapshot.
-    void nest_in_second_drop(std::int32_t height, int steps_made, std::int32_t nested_drops) {
-        start(height);
-        drops(1, 1);
-        s.deplacement = 0;
-        steps(steps_made);
-        start(height);
-        drops(1, nested_drops);
-        s.figer_resultats();
-    }
     Texts texts() const {
         Texts t;
         for (double f : s.frequences) t.push_back(platform::FloatToStr(f, separator()));
@@ -106,10 +97,6 @@ int draws_made() {
         g.draw(2);
     }
     return -1;
-}
-
-std::vector<std::uint32_t> pixels_of(const platform::Bitmap& b) {
-    return {b.data(), b.data() + static_cast<std::size_t>(b.width()) * b.height()};
 }
 
 // Pixels of a colour inside the box's 1-pixel frame, which takes whatever pen was left.
@@ -135,8 +122,24 @@ requires requires(const Case& c) {
 void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
 constexpr auto case_name = [](const auto& info) { return std::string(info.param.name); };
 
-// The drop counter as a run saw it at its pauses: (depth of the run, Edit7), each change once.
-using CounterTrace = std::vector<std::pair<int, std::string>>;
+// What the window shows at the pause after a drop: the drops Edit7 counts, the drops in the
+// bins, the sum box.
+struct DropEnd {
+    std::string counted;
+    std::int32_t in_bins;
+    std::string sum;
+    friend bool operator==(const DropEnd&, const DropEnd&) = default;
+    friend std::ostream& operator<<(std::ostream& os, const DropEnd& d) {
+        return os << '{' << d.counted << ", " << d.in_bins << ", " << d.sum << '}';
+    }
+};
+
+// Every drop counted lands in one bin, and the frequencies make 100.
+std::vector<DropEnd> sound_drop_ends(std::int32_t drops) {
+    std::vector<DropEnd> ends;
+    for (std::int32_t n = 1; n <= drops; ++n) ends.push_back({platform::IntToStr(n), n, "100"});
+    return ends;
+}
 
 class RunTest : public WindowTest {
   protected:
@@ -153,19 +156,26 @@ class RunTest : public WindowTest {
     // Calls `action` at every pause while a run is in progress, with the pauses counted from 1.
     void during_run(std::function<void(int pause)> action) {
         on_each_pause([this, action](int pause) {
-            if (form->run_depth() == 0) return false;
+            if (!form->running()) return false;
             action(pause);
             return true;
         });
     }
 
-    // Clicks from the next event processing: a run started straight from the pause hook would
-    // keep the hook's timer busy, and its pauses would go unseen.
-    void click_later(TButton& button, std::function<void()> just_before = {}) {
-        QTimer::singleShot(0, form->client(), [this, &button, just_before] {
-            if (just_before) just_before();
-            click(button);
-        });
+    // A double click as the window system delivers it: the second click's events are already
+    // queued when the first click's handler runs.
+    void double_click(TButton& button) {
+        QWidget* widget = button.push_button();
+        const QPointF at = QRectF(widget->rect()).center();
+        const QPointF global = widget->mapToGlobal(at);
+        for (const QEvent::Type type : {QEvent::MouseButtonDblClick, QEvent::MouseButtonRelease}) {
+            const Qt::MouseButtons held =
+                type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton;
+            QCoreApplication::postEvent(
+                widget, new QMouseEvent(type, at, global, Qt::LeftButton, held, Qt::NoModifier));
+        }
+        click(button);
+        process_events();
     }
 
     void type_into(TEdit& edit, const char* text) {
@@ -173,23 +183,46 @@ class RunTest : public WindowTest {
         QTest::keyClicks(edit.line_edit(), text);
     }
 
-    void note_counter(CounterTrace& trace) {
-        std::pair<int, std::string> now{form->run_depth(), form->Edit7.Text()};
-        if (trace.empty() || trace.back() != now) trace.push_back(now);
+    // Called at every pause: notes the window at the pause after each drop (Edit7 changed).
+    void note_drop_end(std::vector<DropEnd>& ends) {
+        const std::string counted = form->Edit7.Text();
+        if (!ends.empty() ? ends.back().counted == counted : counted.empty()) return;
+        std::int32_t in_bins = 0;
+        for (std::int32_t count : form->etat.effectifs) in_bins += count;
+        ends.push_back({counted, in_bins, form->Edit15.Text()});
+    }
+
+    // The board inside its frame is the one a prepare at the height the run ended with draws:
+    // every peg whole, the ball at its start or nowhere, nothing left of the falls. Prepares.
+    void expect_board_as_prepared() {
+        const platform::Bitmap after_run = form->PaintBox1.pixels();
+        form->Edit1.SetText(platform::IntToStr(form->etat.hauteur_lache));
+        click(form->Button1);
+        const platform::Bitmap& prepared = form->PaintBox1.pixels();
+        std::vector<std::string> differences;
+        for (int y = 1; y < prepared.height() - 1; ++y)
+            for (int x = 1; x < prepared.width() - 1; ++x)
+                if (after_run.pixel(x, y) != prepared.pixel(x, y))
+                    differences.push_back("(" + std::to_string(x) + ", " + std::to_string(y) +
+                                          ") " + colour_letter(after_run.pixel(x, y)) + " for " +
+                                          colour_letter(prepared.pixel(x, y)));
+        EXPECT_TRUE(differences.empty())
+            << differences.size() << " pixels differ, first " << differences.front();
     }
 
     bool histogram_has_blue() const {
         return count_inside_frame(form->PaintBox2.pixels(), clBlue) > 0;
     }
 
-    // The window's statistics, boxes and generator are those the model computed.
-    void expect_model_state(const ModelRun& m) {
+    // The window's statistics, boxes and generator are those the model computed; the boxes show
+    // `texts` where given.
+    void expect_model_state(const ModelRun& m, const std::optional<Texts>& texts = {}) {
         EXPECT_EQ(form->etat.effectifs, m.s.effectifs);
         EXPECT_EQ(form->etat.frequences, m.s.frequences);
         EXPECT_EQ(form->etat.somme, m.s.somme);
         EXPECT_EQ(form->etat.resultats, m.s.resultats);
         EXPECT_EQ(model::program_generator().state, m.g.state) << "draws made: " << draws_made();
-        EXPECT_EQ(output_texts(), m.texts());
+        EXPECT_EQ(output_texts(), texts.value_or(m.texts()));
     }
 };
 
@@ -340,140 +373,74 @@ INSTANTIATE_TEST_SUITE_P(During, StopTest,
                          case_name);
 
 // ---------------------------------------------------------------------------------------------
-// Nested runs
+// A second DEPART during a run
 
-TEST_F(RunTest, SecondDepartRunsToItsEndThenTheOuterRunGoesOnWithItsOwnCounter) {
-    set_inputs("2", "3");  // three pauses a drop
-    int draws_at_nesting = -1;
-    int deepest = 0;
-    CounterTrace trace;
-    during_run([&](int pause) {
-        deepest = std::max(deepest, form->run_depth());
-        note_counter(trace);
-        if (pause == 4)  // first step of the outer run's second drop
-            click_later(form->Button2, [&] { draws_at_nesting = draws_made(); });
+enum class SecondDepart { DoubleClick, AtOnePause, AtEveryPause };
+
+struct SecondDepartCase {
+    const char* name;
+    SecondDepart how;
+    int at_pause;  // for AtOnePause
+    const char* height;
+    std::int32_t drops;
+};
+
+class SecondDepartTest : public RunTest, public ::testing::WithParamInterface<SecondDepartCase> {};
+
+TEST_P(SecondDepartTest, DoesNothingAndTheRunIsOneRunOfTheModel) {
+    const SecondDepartCase& c = GetParam();
+    set_inputs(c.height, platform::IntToStr(c.drops));
+    int clicks = 0, clicks_during_run = 0;
+    // Connected after the handler: it sees a click's run over, or the run the click came in.
+    QObject::connect(form->Button2.push_button(), &QPushButton::clicked, [&] {
+        ++clicks;
+        clicks_during_run += form->running();
     });
-    depart();
-
-    // The nested run starts at the pause it was scheduled from or at the next one.
-    const int outer_steps_before = draws_at_nesting - 2;
-    ASSERT_TRUE(outer_steps_before == 1 || outer_steps_before == 2) << draws_at_nesting;
-    EXPECT_EQ(deepest, 2);
-
-    CounterTrace expected{{1, ""}, {1, "1"}, {2, "1"}, {2, "2"}, {2, "3"}};
-    if (outer_steps_before < 2) expected.push_back({1, "3"});  // the outer drop's last step
-    expected.push_back({1, "2"});
-    expected.push_back({1, "3"});
-    EXPECT_EQ(trace, expected);
-
-    ModelRun m;
-    m.nest_in_second_drop(2, outer_steps_before, 3);
-    m.steps(2 - outer_steps_before);
-    m.land(2);
-    m.drops(3, 3);
-    m.s.figer_resultats();
-    EXPECT_EQ(form->Edit7.Text(), "3");
-    expect_model_state(m);
-    // At least four drops counted on the shared counters, divided by the outer run's three.
-    EXPECT_GT(form->etat.somme, 100.0);
-}
-
-TEST_F(RunTest, StopDuringNestedRunEndsItThenTheOuterRunEachAfterItsDrop) {
-    set_inputs("9", "100");
-    int draws_at_nesting = -1;
-    int nested_pauses = 0;
-    std::optional<Snapshot> snapshot_after_nested;
-    CounterTrace trace;
+    int pauses = 0;
+    std::vector<DropEnd> drop_ends;
     during_run([&](int pause) {
-        const int depth = form->run_depth();
-        note_counter(trace);
-        if (depth == 1 && pause == 15)  // fifth step of the outer run's second drop
-            click_later(form->Button2, [&] { draws_at_nesting = draws_made(); });
-        if (depth == 2 && ++nested_pauses == 25) click(form->Button3);  // nested drop 3, step 5
-        if (depth == 1 && nested_pauses > 0 && !snapshot_after_nested)
-            snapshot_after_nested = form->etat.resultats;
+        pauses = pause;
+        note_drop_end(drop_ends);
+        if (c.how == SecondDepart::AtEveryPause ||
+            (c.how == SecondDepart::AtOnePause && pause == c.at_pause))
+            depart();
     });
-    depart();
+    if (c.how == SecondDepart::DoubleClick)
+        double_click(form->Button2);
+    else
+        depart();
 
-    const int outer_steps_before = draws_at_nesting - 9;
-    ASSERT_TRUE(outer_steps_before == 5 || outer_steps_before == 6) << draws_at_nesting;
-    EXPECT_EQ(trace,
-              (CounterTrace{{1, ""}, {1, "1"}, {2, "1"}, {2, "2"}, {2, "3"}, {1, "3"}, {1, "2"}}));
-
+    const std::int32_t height = platform::StrToInt(c.height);
+    EXPECT_EQ(clicks_during_run, c.how == SecondDepart::AtEveryPause ? pauses : 1);
+    EXPECT_EQ(clicks, clicks_during_run + 1);
+    EXPECT_FALSE(form->running());
+    EXPECT_EQ(pauses, c.drops * (height + 1));
+    EXPECT_EQ(form->Edit7.Text(), platform::IntToStr(c.drops));
+    EXPECT_EQ(drop_ends, sound_drop_ends(c.drops));
     ModelRun m;
-    m.nest_in_second_drop(9, outer_steps_before, 3);
-    const Snapshot nested_snapshot = m.s.resultats;
-    m.steps(9 - outer_steps_before);
-    m.land(2);
-    m.s.figer_resultats();
-
-    EXPECT_EQ(snapshot_after_nested, nested_snapshot) << "the nested run takes its snapshot";
-    EXPECT_EQ(form->Edit7.Text(), "2");
-    EXPECT_TRUE(form->etat.arret);
+    m.whole_run(height, c.drops);
     expect_model_state(m);
 }
 
-TEST_F(RunTest, DepartBeyondTheNestingBoundDoesNothing) {
-    set_inputs("1", "1");  // each run: one step, one drop
-    struct Visible {
-        Texts boxes;
-        std::string counter;
-        std::vector<std::uint32_t> board, histogram;
-        std::uint32_t generator;
-        Point ball;
-        bool operator==(const Visible&) const = default;
-    };
-    auto visible = [this] {
-        return Visible{output_texts(),
-                       form->Edit7.Text(),
-                       pixels_of(form->PaintBox1.pixels()),
-                       pixels_of(form->PaintBox2.pixels()),
-                       model::program_generator().state,
-                       ball()};
-    };
-
-    // One DEPART from a pause of each run, as deep as the bound allows, then one more.
-    int deepest = 0;
-    int scheduled_for = 0;  // the depth that last scheduled a DEPART
-    int departs = 1;
-    int depth_after_extra = -1;
-    bool extra_changed_something = true;
-    during_run([&](int) {
-        const int depth = form->run_depth();
-        deepest = std::max(deepest, depth);
-        if (depth <= scheduled_for || scheduled_for == TForm1::kMaxNestedRuns) return;
-        scheduled_for = depth;
-        QTimer::singleShot(0, form->client(), [&] {
-            ++departs;
-            if (form->run_depth() < TForm1::kMaxNestedRuns) {
-                click(form->Button2);
-                return;
-            }
-            const Visible before = visible();
-            click(form->Button2);
-            extra_changed_something = !(visible() == before);
-            depth_after_extra = form->run_depth();
-        });
-    });
-    depart();
-
-    EXPECT_EQ(departs, TForm1::kMaxNestedRuns + 1);
-    EXPECT_EQ(deepest, TForm1::kMaxNestedRuns);
-    EXPECT_EQ(depth_after_extra, TForm1::kMaxNestedRuns);
-    EXPECT_FALSE(extra_changed_something);
-    EXPECT_EQ(draws_made(), TForm1::kMaxNestedRuns) << "one step for each run that started";
-    EXPECT_EQ(form->run_depth(), 0);
-    EXPECT_EQ(form->Edit7.Text(), "1");
-}
+INSTANTIATE_TEST_SUITE_P(
+    During, SecondDepartTest,
+    ::testing::Values(SecondDepartCase{"DoubleClick", SecondDepart::DoubleClick, 0, "9", 3},
+                      // A drop of height 9 has ten pauses: one after each step, one after the drop.
+                      SecondDepartCase{"MidDrop", SecondDepart::AtOnePause, 25, "9", 10},
+                      SecondDepartCase{"AfterADrop", SecondDepart::AtOnePause, 20, "9", 10},
+                      SecondDepartCase{"AtEveryPause", SecondDepart::AtEveryPause, 0, "2", 5}),
+    case_name);
 
 // ---------------------------------------------------------------------------------------------
 // Other handlers and edits during a run
 
 struct PrepareCase {
     const char* name;
+    int at_pause;  // of a run of 10 drops of height 9, ten pauses a drop
     const char* height;
     const char* drops;
-    Point start;  // of the new height
+    std::optional<Point> ball;  // where the prepare draws it; none: left at the top peg, undrawn
+    std::int32_t height_after;
     std::int32_t drops_done;
     int pauses;
     std::size_t errors;
@@ -481,61 +448,77 @@ struct PrepareCase {
 
 class PrepareDuringRunTest : public RunTest, public ::testing::WithParamInterface<PrepareCase> {};
 
-TEST_P(PrepareDuringRunTest, ClearsTheBoxesAndTheRunGoesOnWithTheNewSettings) {
+TEST_P(PrepareDuringRunTest, ClearsTheBoxesAndEveryDropLandsInOneBinPegsWhole) {
     const PrepareCase& c = GetParam();
     set_inputs("9", "10");
     int pauses = 0;
+    std::vector<DropEnd> drop_ends;
     Texts boxes_after_prepare;
     bool bars_after_prepare = true;
     std::optional<Point> ball_after_prepare;
+    int blue_after_prepare = -1;
     TColor ball_colour_after_prepare = 0;
     during_run([&](int pause) {
         pauses = pause;
-        if (pause != 25) return;  // fifth step of the third drop
+        note_drop_end(drop_ends);
+        if (pause != c.at_pause) return;
         form->Edit1.SetText(c.height);
         form->Edit5.SetText(c.drops);
         click(form->Button1);
         boxes_after_prepare = output_texts();
         bars_after_prepare = histogram_has_blue();
         ball_after_prepare = ball();
+        blue_after_prepare = count_inside_frame(form->PaintBox1.pixels(), clBlue);
         ball_colour_after_prepare = board_pixel(ball().x, ball().y);
     });
     depart();
 
     EXPECT_EQ(boxes_after_prepare, all_zero_texts());
     EXPECT_FALSE(bars_after_prepare);
-    EXPECT_EQ(ball_after_prepare, c.start);
-    EXPECT_EQ(ball_colour_after_prepare, clBlue);
+    EXPECT_EQ(ball_after_prepare, c.ball.value_or(Point{150, 30}));
+    if (c.ball)
+        EXPECT_EQ(ball_colour_after_prepare, clBlue);
+    else
+        EXPECT_EQ(blue_after_prepare, 0);
 
-    // The third drop keeps its nine steps and its displacement, and is counted at the new
-    // height; later drops take the new height.
-    const std::int32_t height = platform::StrToInt(c.height);
+    // The drop in progress keeps its height, so it is the model's drop at height 9; later drops
+    // take the height the prepare read.
+    const std::int32_t drop_of_prepare = (c.at_pause - 1) / 10 + 1;
     ModelRun m;
     m.start(9);
-    m.drops(1, 2);
-    m.s.deplacement = 0;
-    m.steps(5);
-    m.s.frequences = {};
-    m.s.hauteur_lache = height;
-    m.steps(4);
-    m.land(3);
-    m.drops(4, c.drops_done);
+    m.drops(1, drop_of_prepare);
+    m.s.hauteur_lache = c.height_after;
+    m.drops(drop_of_prepare + 1, c.drops_done);
     m.s.figer_resultats();
 
     EXPECT_EQ(errors.size(), c.errors);
     EXPECT_EQ(pauses, c.pauses);
     EXPECT_EQ(form->Edit7.Text(), platform::IntToStr(c.drops_done));
-    EXPECT_EQ(form->etat.hauteur_lache, height);
-    EXPECT_EQ(ball(), c.start);
-    expect_model_state(m);
+    EXPECT_EQ(drop_ends, sound_drop_ends(c.drops_done));
+    EXPECT_EQ(form->etat.hauteur_lache, c.height_after);
+    // A prepare in the run's last pause leaves its cleared boxes; the snapshot is the run's.
+    expect_model_state(m, c.at_pause == pauses ? std::optional(all_zero_texts()) : std::nullopt);
+    expect_board_as_prepared();
 }
 
+constexpr Point kStartOf4{75, 164};
+
 INSTANTIATE_TEST_SUITE_P(
-    NewHeight4, PrepareDuringRunTest,
-    ::testing::Values(PrepareCase{"FewerDropsThanDone", "4", "2", {75, 164}, 3, 30, 0},
-                      PrepareCase{"MoreDrops", "4", "5", {75, 164}, 5, 40, 0},
-                      // The prepare fails after the height and the ball; the run goes on.
-                      PrepareCase{"BadDropsText", "4", "", {75, 164}, 10, 65, 1}),
+    AtAPause, PrepareDuringRunTest,
+    ::testing::Values(
+        // Pause 25: the fifth step of the third drop, four steps left.
+        PrepareCase{"FewerDropsThanDone", 25, "4", "2", kStartOf4, 4, 3, 30, 0},
+        PrepareCase{"MoreDrops", 25, "4", "5", kStartOf4, 4, 5, 40, 0},
+        // The prepare fails after the height and the ball; the run goes on.
+        PrepareCase{"BadDropsText", 25, "4", "", kStartOf4, 4, 10, 65, 1},
+        // Two rows for four steps: the rest of the fall leaves the board at the bottom.
+        PrepareCase{"LowerThanTheStepsLeft", 25, "2", "10", Point{45, 224}, 2, 10, 51, 0},
+        // No ball to move: the drop ends without one, then the run ends.
+        PrepareCase{"HeightZeroMidDrop", 25, "0", "10", std::nullopt, 0, 3, 30, 0},
+        PrepareCase{"HeightTenAfterADrop", 30, "$A", "10", std::nullopt, 10, 3, 30, 0},
+        PrepareCase{"NegativeHeightOnTheLastStep", 29, "-3", "10", std::nullopt, -3, 3, 30, 0},
+        // The prepare fails at the height: no ball until the drop ends, the run goes on.
+        PrepareCase{"LettersForHeight", 25, "abc", "10", std::nullopt, 9, 10, 100, 1}),
     case_name);
 
 TEST_F(RunTest, HistogramRepaintShowsTheLastSnapshotUntilTheDropEnds) {
@@ -612,57 +595,63 @@ TEST_F(RunTest, EditingTheInputsDuringARunChangesNothingUntilTheNextRun) {
 // ---------------------------------------------------------------------------------------------
 // Out-of-range settings
 
-struct OffBoardCase {
+struct OutOfRangeCase {
     const char* name;
     const char* height;
-    std::vector<std::pair<int, Point>> ball_at_pause;
-    Point start;  // after each drop
-    bool start_on_board;
-    Point erased_peg;  // a peg centre the falling ball paints over
-    int draws;
+    std::int32_t value;
 };
 
-class OffBoardHeightTest : public RunTest, public ::testing::WithParamInterface<OffBoardCase> {};
+class OutOfRangeHeightTest : public RunTest,
+                             public ::testing::WithParamInterface<OutOfRangeCase> {};
 
-TEST_P(OffBoardHeightTest, DropsCountNothing) {
-    const OffBoardCase& c = GetParam();
-    set_inputs(c.height, "2");
-    std::vector<std::pair<int, Point>> seen;
-    during_run([&](int pause) {
-        for (const auto& [p, where] : c.ball_at_pause)
-            if (p == pause) seen.push_back({pause, ball()});
-    });
-    ASSERT_EQ(board_pixel(c.erased_peg.x, c.erased_peg.y), clRed);
+TEST_P(OutOfRangeHeightTest, DepartShowsAnErrorAndStartsNoRun) {
+    const OutOfRangeCase& c = GetParam();
+    set_inputs("9", "10");
+    depart();
+    click(form->Button3);
+    const auto counts = form->etat.effectifs;
+
+    set_inputs(c.height, "7", "3");
+    int pauses = 0;
+    during_run([&](int pause) { pauses = pause; });
     depart();
 
-    EXPECT_EQ(seen, c.ball_at_pause);
-    EXPECT_EQ(ball(), c.start);
-    if (c.start_on_board)
-        EXPECT_EQ(board_pixel(c.start.x, c.start.y), clBlue);
-    else
-        EXPECT_EQ(count_inside_frame(form->PaintBox1.pixels(), clBlue), 0);
-    EXPECT_EQ(board_pixel(c.erased_peg.x, c.erased_peg.y), clLime);
-    EXPECT_EQ(form->Edit7.Text(), "2");
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_EQ(errors[0].caption, "run_test");
+    EXPECT_EQ(errors[0].text, "La hauteur du laché doit être un entier de 1 à 9.");
+
+    // No drop, and what the last run left stays: counters, stop request, snapshot, settings.
+    EXPECT_EQ(pauses, 0);
+    EXPECT_EQ(draws_made(), 90);
+    EXPECT_EQ(form->etat.effectifs, counts);
+    EXPECT_EQ(form->etat.somme, 100.0);
+    EXPECT_EQ(form->Edit7.Text(), "10");
+    EXPECT_TRUE(form->etat.arret);
+    EXPECT_EQ(form->etat.resultats, kTenDropSnapshot);
+    EXPECT_EQ(form->etat.nombre_laches, 10);
+    EXPECT_EQ(form->etat.duree_lache, 0);
+
+    // What a prepare at that height does: cleared boxes, the board without a ball.
     EXPECT_EQ(output_texts(), all_zero_texts());
-    EXPECT_EQ(form->etat.effectifs, (std::array<std::int32_t, 10>{}));
-    EXPECT_EQ(form->etat.resultats, kZeroSnapshot);
-    EXPECT_EQ(draws_made(), c.draws);
+    EXPECT_FALSE(histogram_has_blue());
+    EXPECT_EQ(form->etat.hauteur_lache, c.value);
+    EXPECT_EQ(ball(), (Point{150, 30}));
+    expect_board_as_prepared();
+
+    // The refused DEPART leaves no run behind: the next one runs.
+    set_inputs("9", "1");
+    depart();
+    EXPECT_EQ(form->Edit7.Text(), "1");
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    TwoDrops, OffBoardHeightTest,
-    ::testing::Values(
-        // No step: the first erase is at the top peg, where drawing the board left the ball.
-        OffBoardCase{
-            "Height0", "0", {{1, {15, 284}}, {2, {15, 284}}}, {15, 284}, true, {150, 30}, 0},
-        // The first drop falls from the top peg through the pegs; later ones start above.
-        OffBoardCase{"Height12",
-                     "12",
-                     {{1, {135, 60}}, {13, {195, -76}}, {14, {180, -46}}, {26, {195, -76}}},
-                     {195, -76},
-                     false,
-                     {135, 60},
-                     24}),
+    Heights, OutOfRangeHeightTest,
+    ::testing::Values(OutOfRangeCase{"Zero", "0", 0}, OutOfRangeCase{"Ten", "10", 10},
+                      OutOfRangeCase{"FiftyOne", "51", 51}, OutOfRangeCase{"HexTen", "$A", 10},
+                      OutOfRangeCase{"MinusThree", "-3", -3},
+                      OutOfRangeCase{"Largest", "2147483647", 2147483647},
+                      OutOfRangeCase{"Smallest", "-2147483648",
+                                     std::numeric_limits<std::int32_t>::min()}),
     case_name);
 
 class NoDropTest : public RunTest, public ::testing::WithParamInterface<const char*> {};
@@ -692,7 +681,7 @@ INSTANTIATE_TEST_SUITE_P(Drops, NoDropTest, ::testing::Values("0", "-5"), [](con
 });
 
 TEST_F(RunTest, PauseAboveOneSecondIsCappedAndEdit9KeepsItsText) {
-    set_inputs("0", "1", "1500");  // height 0: a single pause, after the drop
+    set_inputs("1", "1", "1500");  // two pauses: after the step, after the drop
     const auto t0 = std::chrono::steady_clock::now();
     depart();
     const auto elapsed = std::chrono::steady_clock::now() - t0;
@@ -700,8 +689,8 @@ TEST_F(RunTest, PauseAboveOneSecondIsCappedAndEdit9KeepsItsText) {
     EXPECT_EQ(form->etat.duree_lache, 1000);
     EXPECT_EQ(form->Edit9.Text(), "1500");
     EXPECT_EQ(form->Edit7.Text(), "1");
-    EXPECT_GE(elapsed, std::chrono::milliseconds(1000));
-    EXPECT_LT(elapsed, std::chrono::milliseconds(1500));
+    EXPECT_GE(elapsed, std::chrono::milliseconds(2000));
+    EXPECT_LT(elapsed, std::chrono::milliseconds(3000));
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -751,7 +740,7 @@ TEST_P(BadInputTest, KeepsWhatWasDoneBeforeTheFailingRead) {
 
     // Not done.
     EXPECT_EQ(pauses, 0);
-    EXPECT_EQ(form->run_depth(), 0);
+    EXPECT_FALSE(form->running());
     EXPECT_EQ(form->etat.nombre_laches, 10);
     EXPECT_TRUE(form->etat.arret);
     EXPECT_EQ(form->etat.effectifs, counts);
@@ -853,8 +842,7 @@ TEST_P(BoardFrameTest, NextDrawingIsFramedInThePensTheRunLeft) {
 
 INSTANTIATE_TEST_SUITE_P(AfterRun, BoardFrameTest,
                          ::testing::Values(FrameCase{"DropMade", "9", "1", clBlue},
-                                           FrameCase{"DropOfHeight0Made", "0", "1", clBlue},
-                                           FrameCase{"NoDropNoBall", "0", "0", clRed}),
+                                           FrameCase{"NoDrop", "9", "0", clBlue}),
                          case_name);
 
 }  // namespace

@@ -62,7 +62,7 @@ void WindowTest::process_events() {
 
 std::vector<std::string> WindowTest::output_texts() {
     std::vector<std::string> texts;
-    for (TEdit* e : form->sorties()) texts.push_back(e->Text());
+    for (platform::TEdit* e : form->sorties()) texts.push_back(e->Text());
     return texts;
 }
 
@@ -76,7 +76,7 @@ void WindowTest::on_each_pause(std::function<bool(int)> action) {
     pause_hook_->start();
 }
 
-void WindowTest::click(TButton& button) {
+void WindowTest::click(platform::TButton& button) {
     QTest::mouseClick(button.push_button(), Qt::LeftButton);
 }
 

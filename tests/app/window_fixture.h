@@ -39,7 +39,7 @@ protected:
     // pauses from 1. Returning false removes the hook.
     void on_each_pause(std::function<bool(int pause)> action);
 
-    void click(TButton& button);
+    void click(platform::TButton& button);
     // Uncovers part of the client area, as the window system does: a repaint of that area.
     void expose(const platform::TRect& client_rect);
 

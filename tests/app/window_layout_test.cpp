@@ -13,7 +13,11 @@
 
 namespace {
 
+using platform::TButton;
 using platform::TControl;
+using platform::TEdit;
+using platform::TLabel;
+using platform::TPaintBox;
 using platform::TWinControl;
 
 enum class Kind { Edit, Button, Label, PaintBox };
