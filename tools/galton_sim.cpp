@@ -1,119 +1,100 @@
-// galton-sim: runs of drops of the Galton board model, printed as text.
-//   galton-sim --height E --drops N [--runs K]
+// galton-sim: runs of drops of the Galton board model, printed as text, CSV or JSON, with the
+// binomial law beside them and a figure of the last run.
 // The runs share the program's one generator, so each continues the sequence of the one before,
 // as successive runs in the window do.
 
-#include <cstdint>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
 #include <iostream>
-#include <optional>
-#include <string>
-#include <string_view>
 
 #include "model/generator.h"
-#include "model/run.h"
 #include "model/simulation.h"
 #include "platform/numbers.h"
+#include "tools/figure.h"
+#include "tools/options.h"
+#include "tools/output.h"
+#include "tools/parallel_drops.h"
+#include "tools/statistics.h"
 
 namespace {
 
-constexpr std::string_view usage =
-    "usage: galton-sim --height E --drops N [--runs K]\n"
-    "  Drops N balls from height E (rows, meant to be 1 to 9) and prints the counts,\n"
-    "  frequencies, their sum and the rounded results of each of K runs (default 1).\n";
+// A line on the terminal while a run takes more than a second; nothing when stderr is not one.
+class Progress {
+  public:
+    explicit Progress(std::int32_t run) : run_(run), start_(Clock::now()) {}
+    ~Progress() {
+        if (shown_) {
+            std::fprintf(stderr, "\r\033[K");
+        }
+    }
 
-struct Options {
-    std::int32_t height = 0;
-    std::int32_t drops = 0;
-    std::int32_t runs = 1;
+    void operator()(std::uint64_t done, std::uint64_t drops) {
+        if (!on_terminal() || Clock::now() - start_ < std::chrono::seconds(1)) {
+            return;
+        }
+        std::fprintf(stderr, "\rgalton-sim : run %d, %llu %% des lachés", run_,
+                     static_cast<unsigned long long>(done * 100 / drops));
+        std::fflush(stderr);
+        shown_ = true;
+    }
+
+  private:
+    using Clock = std::chrono::steady_clock;
+    static bool on_terminal() {
+        static const bool terminal = isatty(STDERR_FILENO) == 1;
+        return terminal;
+    }
+    std::int32_t run_;
+    Clock::time_point start_;
+    bool shown_ = false;
 };
-
-struct UsageError {
-    std::string message;
-};
-
-std::int32_t read_int(std::string_view option, std::string_view text) {
-    try {
-        return platform::StrToInt(text);
-    } catch (const platform::EConvertError& error) {
-        throw UsageError{std::string(option) + ": " + error.Message()};
-    }
-}
-
-// Returns no options when --help was asked for.
-std::optional<Options> parse(int argc, char** argv) {
-    Options options;
-    bool have_height = false;
-    bool have_drops = false;
-    for (int i = 1; i < argc; ++i) {
-        const std::string_view option = argv[i];
-        if (option == "--help") {
-            return std::nullopt;
-        }
-        if (option != "--height" && option != "--drops" && option != "--runs") {
-            throw UsageError{"unknown option '" + std::string(option) + "'"};
-        }
-        if (i + 1 == argc) {
-            throw UsageError{std::string(option) + ": missing value"};
-        }
-        const std::int32_t value = read_int(option, argv[++i]);
-        if (option == "--height") {
-            options.height = value;
-            have_height = true;
-        } else if (option == "--drops") {
-            options.drops = value;
-            have_drops = true;
-        } else {
-            if (value < 0) {
-                throw UsageError{"--runs: must not be negative"};
-            }
-            options.runs = value;
-        }
-    }
-    if (!have_height || !have_drops) {
-        throw UsageError{"--height and --drops are required"};
-    }
-    return options;
-}
-
-template <class Values, class Format>
-void print_line(std::string_view name, const Values& values, Format format) {
-    std::cout << name;
-    for (const auto& value : values) {
-        std::cout << ' ' << format(value);
-    }
-    std::cout << '\n';
-}
-
-std::string real_text(double value) { return platform::FloatToStr(value, "."); }
-
-void print_run(std::int32_t number, const model::Simulation& s) {
-    std::cout << "run " << platform::IntToStr(number) << '\n';
-    print_line("effectifs", s.effectifs, platform::IntToStr);
-    print_line("frequences", s.frequences, real_text);
-    std::cout << "somme " << real_text(s.somme) << '\n';
-    print_line("resultats", s.resultats, platform::IntToStr);
-}
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    std::optional<Options> options;
+    galton_sim::Options options;
     try {
-        options = parse(argc, argv);
-    } catch (const UsageError& error) {
+        options = galton_sim::parse(argc, argv);
+    } catch (const galton_sim::UsageError& error) {
         std::cerr << "galton-sim: " << error.message << " (try --help)\n";
         return 2;
     }
-    if (!options) {
-        std::cout << usage;
+    if (options.help) {
+        std::cout << galton_sim::help_text;
         return 0;
     }
-    model::Simulation s;
-    for (std::int64_t run = 1; run <= options->runs; ++run) {
-        s.hauteur_lache = options->height;
-        s.frequences.fill(0.0);
-        model::run_drops(s, model::program_generator(), options->drops);
-        print_run(static_cast<std::int32_t>(run), s);
+    if (options.version) {
+        std::cout << "galton-sim " << GALTON_VERSION << '\n';
+        return 0;
     }
-    return 0;
+    const auto output = galton_sim::make_output(options.format, std::cout, options.height,
+                                                options.drops, options.stats);
+    galton_sim::RunResult result;
+    for (std::int64_t run = 1; run <= options.runs; ++run) {
+        result.number = static_cast<std::int32_t>(run);
+        result.s.hauteur_lache = options.height;
+        Progress progress(result.number);
+        galton_sim::run_drops_parallel(result.s, model::program_generator(), options.drops,
+                                       options.threads, std::ref(progress));
+        if (options.stats) {
+            result.stats =
+                galton_sim::statistics(options.height, result.s.effectifs, options.drops);
+        }
+        output->run(result);
+    }
+    output->end();
+    if (!options.figure.empty()) {
+        galton_sim::FigureData figure{options.height, options.drops, result.s.frequences, {}};
+        if (options.height >= 1 && options.height <= 9) {
+            figure.theorie = galton_sim::binomial_percentages(options.height);
+        }
+        if (!galton_sim::write_figure(options.figure, figure)) {
+            std::cerr << "galton-sim: --figure: cannot write '" << options.figure << "'\n";
+            return 1;
+        }
+    }
+    std::cout.flush();
+    return std::cout ? 0 : 1;
 }

@@ -163,6 +163,10 @@ TEST(CalculerFrequences, PercentagesAndTheirSum) {
         {"nothing counted", {}, 5, {}, 0, 0},
         {"6.5 exactly", {2, 19, 65, 177, 239, 258, 152, 72, 13, 3}, 1000,
          {0.2, 1.9, 6.5, 17.7, 23.9, 25.8, 15.2, 7.2, 1.3, 0.3}, 100, 100},
+        // The quotient is rounded before the product: count * 100 / n would end in ...655 and
+        // ...646. Worked out with exact fractions rounded to 64 then 53 bits.
+        {"133 of 1023", {133}, 1023, {13.000977517106548}, 13.000977517106548, 13},
+        {"97 of 1471", {0, 97}, 1471, {0, 6.594153636981645}, 6.594153636981645, 7},
     };
     for (const Case& c : cases) {
         Simulation s;

@@ -1,0 +1,460 @@
+// galton-sim end to end: exact output and exit status for a table of command lines, the same
+// bytes on any number of threads, CSV and JSON against the text, the figure's files, and the
+// parallel run against the model's drop-by-drop one.
+
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <QGuiApplication>
+#include <QImage>
+#include <QSvgRenderer>
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <nlohmann/json.hpp>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "model/generator.h"
+#include "model/run.h"
+#include "model/simulation.h"
+#include "platform/numbers.h"
+#include "tools/parallel_drops.h"
+
+namespace {
+
+struct Result {
+    std::string out, err;
+    int status = -1;
+};
+
+std::string quoted(const std::string& word) {
+    std::string q = "'";
+    for (char c : word) {
+        q += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    }
+    return q + "'";
+}
+
+std::string read_file(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// Runs galton-sim with `args`; `prefix` goes before it on the shell's line (env settings).
+Result run_tool(const std::vector<std::string>& args, const std::string& prefix = "") {
+    const std::string err = testing::TempDir() + "galton_sim_stderr";
+    std::string command = prefix + quoted(GALTON_SIM);
+    for (const std::string& a : args) {
+        command += ' ' + quoted(a);
+    }
+    command += " 2>" + quoted(err);
+    Result r;
+    FILE* pipe = popen(command.c_str(), "r");
+    if (pipe == nullptr) {
+        ADD_FAILURE() << "cannot run " << command;
+        return r;
+    }
+    char buffer[4096];
+    for (std::size_t n; (n = fread(buffer, 1, sizeof buffer, pipe)) > 0;) {
+        r.out.append(buffer, n);
+    }
+    const int status = pclose(pipe);
+    r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    r.err = read_file(err);
+    return r;
+}
+
+std::string joined(const std::vector<std::string>& args) {
+    std::string line;
+    for (const std::string& a : args) {
+        line += (line.empty() ? "" : " ") + a;
+    }
+    return line;
+}
+
+const std::string zero_run =
+    "run 1\n"
+    "effectifs 0 0 0 0 0 0 0 0 0 0\n"
+    "frequences 0 0 0 0 0 0 0 0 0 0\n"
+    "somme 0\n"
+    "resultats 0 0 0 0 0 0 0 0 0 0 0 0\n";
+
+// The texts of the good cases are those the tool printed before it had threads, CSV, JSON or
+// statistics; the longest run took that tool 90 s.
+TEST(GaltonSim, ExactOutputAndStatus) {
+    struct Case {
+        std::vector<std::string> args;
+        int status;
+        std::string out, err;
+    };
+    const std::string usage = " (try --help)\n";
+    const std::vector<Case> cases = {
+        {{"--height", "9", "--drops", "1000"},
+         0,
+         "run 1\n"
+         "effectifs 2 19 65 177 239 258 152 72 13 3\n"
+         "frequences 0.2 1.9 6.5 17.7 23.9 25.8 15.2 7.2 1.3 0.3\n"
+         "somme 100\n"
+         "resultats 0 0 2 6 18 24 26 15 7 1 0 100\n",
+         ""},
+        {{"--height", "9", "--drops", "10", "--runs", "2"},
+         0,
+         "run 1\n"
+         "effectifs 0 0 2 0 4 1 0 3 0 0\n"
+         "frequences 0 0 20 0 40 10 0 30 0 0\n"
+         "somme 100\n"
+         "resultats 0 0 0 20 0 40 10 0 30 0 0 100\n"
+         "run 2\n"
+         "effectifs 0 0 1 1 6 1 0 1 0 0\n"
+         "frequences 0 0 10 10 60 10 0 10 0 0\n"
+         "somme 100\n"
+         "resultats 0 0 0 10 10 60 10 0 10 0 0 100\n",
+         ""},
+        {{"--height", "3", "--drops", "1023", "--runs", "2", "--threads", "2"},
+         0,
+         "run 1\n"
+         "effectifs 120 397 384 122 0 0 0 0 0 0\n"
+         "frequences 11.7302052785924 38.8074291300098 37.5366568914956 11.9257086999022 0 0 0 "
+         "0 0 0\n"
+         "somme 100\n"
+         "resultats 0 12 39 38 12 0 0 0 0 0 0 100\n"
+         "run 2\n"
+         "effectifs 145 372 361 145 0 0 0 0 0 0\n"
+         "frequences 14.1739980449658 36.3636363636364 35.2883675464321 14.1739980449658 0 0 0 "
+         "0 0 0\n"
+         "somme 100\n"
+         "resultats 0 14 36 35 14 0 0 0 0 0 0 100\n",
+         ""},
+        {{"--height", "9", "--drops", "2147483647"},
+         0,
+         "run 1\n"
+         "effectifs 4196022 37745984 150996971 352331010 528479383 528480604 352319603 "
+         "150990152 37750909 4193009\n"
+         "frequences 0.195392500700146 1.75768435083222 7.03134439281716 16.4066911751436 "
+         "24.6092389917975 24.6092958490408 16.4061599953129 7.0310268583852 1.75791368901632 "
+         "0.195252196954215\n"
+         "somme 100\n"
+         "resultats 0 0 2 7 16 25 25 16 7 2 0 100\n",
+         ""},
+        {{"--height", "9", "--drops", "5", "--runs", "0"}, 0, "", ""},
+        {{"--height", "9", "--drops", "0"}, 0, zero_run, ""},
+        {{"--height", "$9", "--drops", "-3"}, 0, zero_run, ""},
+        {{"--height", "12", "--drops", "4"}, 0, zero_run, ""},
+        {{"--height", "3", "--drops", "8", "--stats"},
+         0,
+         "run 1\n"
+         "effectifs 2 4 2 0 0 0 0 0 0 0\n"
+         "frequences 25 50 25 0 0 0 0 0 0 0\n"
+         "somme 100\n"
+         "resultats 0 25 50 25 0 0 0 0 0 0 0 100\n"
+         "moyenne 1\n"
+         "ecart-type 0.707106781186548\n"
+         "theorie-moyenne 1.5\n"
+         "theorie-ecart-type 0.866025403784439\n"
+         "theorie-frequences 12.5 37.5 37.5 12.5 0 0 0 0 0 0\n"
+         "khi2 2.66666666666667 ddl 3 p 0.445921698363123\n",
+         ""},
+        {{"--height", "2", "--drops", "3", "--format", "csv"},
+         0,
+         "run,case,effectif,frequence\n"
+         "1,0,1,33.333333333333336\n1,1,2,66.66666666666667\n1,2,0,0\n1,3,0,0\n1,4,0,0\n"
+         "1,5,0,0\n1,6,0,0\n1,7,0,0\n1,8,0,0\n1,9,0,0\n",
+         ""},
+        {{"--height", "2", "--drops", "3", "--format", "json", "--stats"},
+         0,
+         "{\"hauteur\": 2, \"laches\": 3, \"runs\": [\n"
+         "  {\"run\":1,\"effectifs\":[1,2,0,0,0,0,0,0,0,0],\"frequences\":[33.333333333333336,"
+         "66.66666666666667,0.0,0.0,0.0,0.0,0.0,0.0,0.0,0.0],\"somme\":100.0,\"resultats\":[0,"
+         "33,67,0,0,0,0,0,0,0,0,100],\"statistiques\":{\"moyenne\":0.6666666666666666,"
+         "\"ecart_type\":0.4714045207910317,\"theorie\":{\"moyenne\":1.0,\"ecart_type\":"
+         "0.7071067811865476,\"frequences\":[25.0,50.0,25.0,0.0,0.0,0.0,0.0,0.0,0.0,0.0]},"
+         "\"khi2\":{\"valeur\":1.0,\"ddl\":2,\"p\":0.6065306597126334}}}\n"
+         "]}\n",
+         ""},
+        {{"--height", "2", "--drops", "3", "--format", "json", "--runs", "0"},
+         0,
+         "{\"hauteur\": 2, \"laches\": 3, \"runs\": []}\n",
+         ""},
+        {{"--version"}, 0, std::string("galton-sim ") + GALTON_VERSION + "\n", ""},
+
+        {{"--height", "9", "--drops"}, 2, "", "galton-sim: --drops: missing value" + usage},
+        {{"--height", "9x", "--drops", "10"},
+         2,
+         "",
+         "galton-sim: --height: '9x' n'est pas une valeur entière correcte" + usage},
+        {{"--height", "9", "--drops", "10", "--speed", "3"},
+         2,
+         "",
+         "galton-sim: unknown option '--speed'" + usage},
+        {{"--height", "9", "--drops", "10", "7"},
+         2,
+         "",
+         "galton-sim: unexpected argument '7'" + usage},
+        {{"--height", "9", "--drops", "10", "--runs", "-1"},
+         2,
+         "",
+         "galton-sim: --runs: must not be negative" + usage},
+        {{"--height", "9"}, 2, "", "galton-sim: --height and --drops are required" + usage},
+        {{"--height", "9", "--drops", "10", "--threads", "0"},
+         2,
+         "",
+         "galton-sim: --threads: must be at least 1" + usage},
+        {{"--height", "9", "--drops", "10", "--threads", "-3"},
+         2,
+         "",
+         "galton-sim: --threads: must be at least 1" + usage},
+        {{"--height", "9", "--drops", "10", "--format", "xml"},
+         2,
+         "",
+         "galton-sim: --format: 'xml' is not text, csv or json" + usage},
+        {{"--height", "0", "--drops", "10", "--stats"},
+         2,
+         "",
+         "galton-sim: --stats: needs a height from 1 to 9 and at least one drop" + usage},
+        {{"--height", "10", "--drops", "10", "--stats"},
+         2,
+         "",
+         "galton-sim: --stats: needs a height from 1 to 9 and at least one drop" + usage},
+        {{"--height", "9", "--drops", "0", "--stats"},
+         2,
+         "",
+         "galton-sim: --stats: needs a height from 1 to 9 and at least one drop" + usage},
+        {{"--height", "9", "--drops", "10", "--figure", "out.jpg"},
+         2,
+         "",
+         "galton-sim: --figure: the file name must end in .svg or .png" + usage},
+        {{"--height", "9", "--drops", "10", "--figure", "/no/such/folder/out.png"},
+         2,
+         "",
+         "galton-sim: --figure: no folder '/no/such/folder'" + usage},
+        {{"--height", "9", "--drops", "10", "--runs", "0", "--figure", "/tmp/out.png"},
+         2,
+         "",
+         "galton-sim: --figure: needs at least one run" + usage},
+    };
+    for (const Case& c : cases) {
+        const Result r = run_tool(c.args);
+        EXPECT_EQ(r.status, c.status) << joined(c.args);
+        EXPECT_EQ(r.out, c.out) << joined(c.args);
+        EXPECT_EQ(r.err, c.err) << joined(c.args);
+    }
+}
+
+TEST(GaltonSim, HelpListsEveryOption) {
+    const Result r = run_tool({"--help"});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out.rfind("usage: galton-sim --height E --drops N", 0), 0u) << r.out;
+    for (const char* option : {"--height", "--drops", "--runs", "--stats", "--format", "--figure",
+                               "--threads", "--help", "--version"}) {
+        EXPECT_NE(r.out.find(std::string("\n  ") + option + " "), std::string::npos) << option;
+    }
+}
+
+TEST(GaltonSim, SameBytesOnAnyNumberOfThreads) {
+    const std::vector<std::vector<std::string>> commands = {
+        {"--height", "9", "--drops", "5000001", "--runs", "3", "--stats"},
+        {"--height", "5", "--drops", "4194305", "--runs", "2", "--format", "json", "--stats"},
+        {"--height", "1", "--drops", "77", "--runs", "4", "--format", "csv"},
+    };
+    for (const auto& command : commands) {
+        const Result all = run_tool(command);
+        ASSERT_EQ(all.status, 0) << all.err;
+        for (const char* threads : {"1", "2", "3", "64"}) {
+            auto args = command;
+            args.insert(args.end(), {"--threads", threads});
+            const Result r = run_tool(args);
+            EXPECT_EQ(r.status, 0) << joined(args);
+            EXPECT_EQ(r.out, all.out) << joined(args);
+        }
+    }
+}
+
+// The run on threads against the model's own run, drop by drop, from the same generator state,
+// across the pieces the drops are shared out in (2^21 drops).
+TEST(RunDropsParallel, SameAsTheModelsRun) {
+    struct Case {
+        std::int32_t height, drops;
+    };
+    for (const Case c : {Case{9, (1 << 21) * 3 + 5}, Case{4, 1 << 21}, Case{7, 999}, Case{9, 1},
+                         Case{0, 50}, Case{11, 50}, Case{3, 0}, Case{3, -4}}) {
+        for (int threads : {1, 2, 3, 7}) {
+            model::Generator sequential{0x12345678};
+            model::Simulation expected;
+            expected.hauteur_lache = c.height;
+            model::run_drops(expected, sequential, c.drops);
+
+            model::Generator parallel{0x12345678};
+            model::Simulation s;
+            s.hauteur_lache = c.height;
+            galton_sim::run_drops_parallel(s, parallel, c.drops, threads);
+            const std::string name = "height " + std::to_string(c.height) + ", " +
+                                     std::to_string(c.drops) + " drops, " +
+                                     std::to_string(threads) + " threads";
+            EXPECT_EQ(s.effectifs, expected.effectifs) << name;
+            EXPECT_EQ(s.frequences, expected.frequences) << name;
+            EXPECT_EQ(s.somme, expected.somme) << name;
+            EXPECT_EQ(s.resultats, expected.resultats) << name;
+            EXPECT_EQ(parallel.state, sequential.state) << name;
+        }
+    }
+}
+
+std::vector<std::string> words(const std::string& line) {
+    std::istringstream in(line);
+    std::vector<std::string> all;
+    for (std::string w; in >> w;) {
+        all.push_back(w);
+    }
+    return all;
+}
+
+std::string real_text(double value) { return platform::FloatToStr(value, "."); }
+
+// CSV and JSON give the text's numbers: each real, written as the text writes it, is the text.
+TEST(GaltonSim, CsvAndJsonCarryTheTextsNumbers) {
+    const std::vector<std::string> args = {"--height", "7", "--drops", "1471",
+                                           "--runs",   "2", "--stats"};
+    auto with = [&](const char* format) {
+        auto a = args;
+        a.insert(a.end(), {"--format", format});
+        const Result r = run_tool(a);
+        EXPECT_EQ(r.status, 0) << r.err;
+        return r.out;
+    };
+    // Text lines by run and name.
+    std::vector<std::map<std::string, std::vector<std::string>>> text;
+    std::istringstream lines(with("text"));
+    for (std::string line; std::getline(lines, line);) {
+        auto w = words(line);
+        if (w[0] == "run") {
+            text.emplace_back();
+            continue;
+        }
+        text.back()[w[0]] = std::vector<std::string>(w.begin() + 1, w.end());
+    }
+    ASSERT_EQ(text.size(), 2u);
+
+    std::istringstream csv(with("csv"));
+    std::string line;
+    std::getline(csv, line);
+    EXPECT_EQ(line, "run,case,effectif,frequence,theorie");
+    int rows = 0;
+    while (std::getline(csv, line)) {
+        std::replace(line.begin(), line.end(), ',', ' ');
+        const auto w = words(line);
+        ASSERT_EQ(w.size(), 5u) << line;
+        const auto& run = text.at(std::stoul(w[0]) - 1);
+        const std::size_t k = std::stoul(w[1]);
+        EXPECT_EQ(w[2], run.at("effectifs").at(k)) << line;
+        EXPECT_EQ(real_text(std::stod(w[3])), run.at("frequences").at(k)) << line;
+        EXPECT_EQ(real_text(std::stod(w[4])), run.at("theorie-frequences").at(k)) << line;
+        ++rows;
+    }
+    EXPECT_EQ(rows, 20);
+
+    const auto json = nlohmann::json::parse(with("json"));
+    EXPECT_EQ(json["hauteur"], 7);
+    EXPECT_EQ(json["laches"], 1471);
+    ASSERT_EQ(json["runs"].size(), 2u);
+    for (std::size_t i = 0; i < 2; ++i) {
+        const auto& j = json["runs"][i];
+        const auto& t = text[i];
+        EXPECT_EQ(j["run"], i + 1);
+        for (std::size_t k = 0; k < 10; ++k) {
+            EXPECT_EQ(std::to_string(j["effectifs"][k].get<int>()), t.at("effectifs")[k]);
+            EXPECT_EQ(real_text(j["frequences"][k]), t.at("frequences")[k]);
+            EXPECT_EQ(real_text(j["statistiques"]["theorie"]["frequences"][k]),
+                      t.at("theorie-frequences")[k]);
+        }
+        for (std::size_t k = 0; k < 12; ++k) {
+            EXPECT_EQ(std::to_string(j["resultats"][k].get<int>()), t.at("resultats")[k]);
+        }
+        EXPECT_EQ(real_text(j["somme"]), t.at("somme")[0]);
+        const auto& st = j["statistiques"];
+        EXPECT_EQ(real_text(st["moyenne"]), t.at("moyenne")[0]);
+        EXPECT_EQ(real_text(st["ecart_type"]), t.at("ecart-type")[0]);
+        EXPECT_EQ(real_text(st["theorie"]["moyenne"]), t.at("theorie-moyenne")[0]);
+        EXPECT_EQ(real_text(st["theorie"]["ecart_type"]), t.at("theorie-ecart-type")[0]);
+        EXPECT_EQ(t.at("khi2"),
+                  (std::vector<std::string>{real_text(st["khi2"]["valeur"]), "ddl",
+                                            std::to_string(st["khi2"]["ddl"].get<int>()), "p",
+                                            real_text(st["khi2"]["p"])}));
+    }
+}
+
+// The figure is written with no display and no platform chosen.
+TEST(GaltonSim, FigureFilesWithoutADisplay) {
+    const std::string folder = testing::TempDir();
+    const std::string png = folder + "galton_sim_figure.png";
+    const std::string svg = folder + "galton_sim_figure.SVG";
+    std::filesystem::remove(png);
+    std::filesystem::remove(svg);
+    for (const std::string& file : {png, svg}) {
+        const Result r = run_tool({"--height", "9", "--drops", "1000", "--figure", file},
+                                  "env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM ");
+        EXPECT_EQ(r.status, 0) << file << ": " << r.err;
+        EXPECT_EQ(r.err, "") << file;
+    }
+    int argc = 1;
+    char name[] = "galton_sim_test";
+    char* argv[] = {name, nullptr};
+    QGuiApplication application(argc, argv);
+
+    const QImage image(QString::fromStdString(png), "PNG");
+    ASSERT_FALSE(image.isNull()) << "not a PNG: " << png;
+    EXPECT_GE(image.width(), 800);
+    EXPECT_GE(image.height(), 500);
+    // The bars: bin 5 holds a quarter of the drops, so its colour fills a good part.
+    int bar = 0;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            bar += image.pixelColor(x, y) == QColor(70, 120, 190) ? 1 : 0;
+        }
+    }
+    EXPECT_GT(bar, 50000);
+
+    QSvgRenderer renderer(QString::fromStdString(svg));
+    ASSERT_TRUE(renderer.isValid()) << "not an SVG: " << svg;
+    // The drawing's own coordinates; its size on paper is in millimetres.
+    EXPECT_EQ(renderer.viewBox(), QRect(QPoint(0, 0), image.size()));
+    const std::string text = read_file(svg);
+    for (const char* label : {"case", "fréquence (%)", "hauteur 9, 1000 lachés"}) {
+        EXPECT_NE(text.find(label), std::string::npos) << label;
+    }
+}
+
+// A progress line while a long run goes on, on a terminal only (script gives it one).
+TEST(GaltonSim, ProgressOnATerminalOnly) {
+    const std::vector<std::string> args = {"--height",   "9",         "--drops",
+                                           "2147483647", "--threads", "1"};
+    const Result piped = run_tool(args);
+    EXPECT_EQ(piped.status, 0);
+    EXPECT_EQ(piped.err, "");
+
+    std::string command = "script -qec " +
+                          quoted(quoted(GALTON_SIM) + " " +
+                                 [&] {
+                                     std::string a;
+                                     for (const auto& w : args) a += quoted(w) + " ";
+                                     return a + ">/dev/null";
+                                 }()) +
+                          " /dev/null";
+    FILE* pipe = popen(command.c_str(), "r");
+    ASSERT_NE(pipe, nullptr);
+    std::string terminal;
+    char buffer[4096];
+    for (std::size_t n; (n = fread(buffer, 1, sizeof buffer, pipe)) > 0;) {
+        terminal.append(buffer, n);
+    }
+    ASSERT_EQ(pclose(pipe), 0) << "script could not run galton-sim: " << terminal;
+    EXPECT_NE(terminal.find("galton-sim : run 1, "), std::string::npos) << terminal;
+    EXPECT_NE(terminal.find("\r\033[K"), std::string::npos) << "the line is cleared at the end";
+}
+
+}  // namespace
