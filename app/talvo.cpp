@@ -211,4 +211,6 @@ void TForm1::tir(TObject*) {
     // A prepare in the last pause zeroed the frequencies: the snapshot is that of the counters.
     if (done > 0) etat.calculer_frequences(done);
     etat.figer_resultats();
+    // The run's last frame: its final picture and texts, whoever started it.
+    platform::Application()->FlushAll();
 }

@@ -4,6 +4,7 @@
 #include <QFileInfo>
 #include <QLocale>
 #include <QMessageBox>
+#include <QScreen>
 #include <QTextBoundaryFinder>
 #include <QWidget>
 #include <chrono>
@@ -18,6 +19,7 @@ namespace {
 TApplication* g_application = nullptr;
 
 constexpr QEvent::Type kQuitRequest = static_cast<QEvent::Type>(QEvent::User + 1);
+constexpr QEvent::Type kFlushRequest = static_cast<QEvent::Type>(QEvent::User + 2);
 
 }  // namespace
 
@@ -48,6 +50,11 @@ public:
     bool event(QEvent* e) override {
         if (e->type() == kQuitRequest) {
             app_.terminated_ = true;
+            return true;
+        }
+        if (e->type() == kFlushRequest) {
+            app_.flush_posted_ = false;
+            app_.FlushAll();
             return true;
         }
         return QObject::event(e);
@@ -145,13 +152,18 @@ void TApplication::Run() {
 }
 
 void TApplication::ProcessMessages() {
-    FlushAll();
     QCoreApplication::processEvents(QEventLoop::AllEvents);
-    FlushAll();
+    FlushPaced();
 }
 
 void TApplication::post_quit_request() {
     QCoreApplication::postEvent(receiver_.get(), new QEvent(kQuitRequest));
+}
+
+void TApplication::post_flush_request() {
+    if (flush_posted_) return;
+    flush_posted_ = true;
+    QCoreApplication::postEvent(receiver_.get(), new QEvent(kFlushRequest));
 }
 
 void TApplication::set_locale_source(std::function<std::string()> source) {
@@ -198,7 +210,22 @@ void TApplication::set_error_box(ErrorBoxFunction f) {
 }
 
 void TApplication::FlushAll() {
+    holding_frame_ = false;
     for (TForm* f : forms_) f->Flush();
+    last_flush_ = std::chrono::steady_clock::now();
+}
+
+void TApplication::FlushPaced() {
+    if (std::chrono::steady_clock::now() - last_flush_ >= frame_interval())
+        FlushAll();
+    else
+        holding_frame_ = true;
+}
+
+std::chrono::nanoseconds TApplication::frame_interval() const {
+    const QScreen* screen = main_form_ ? main_form_->window()->screen() : QGuiApplication::primaryScreen();
+    const qreal hertz = screen && screen->refreshRate() > 1 ? screen->refreshRate() : 60.0;
+    return std::chrono::nanoseconds(static_cast<std::int64_t>(1e9 / hertz));
 }
 
 void TApplication::register_form(TForm* form) { forms_.push_back(form); }
@@ -209,7 +236,7 @@ void TApplication::unregister_form(TForm* form) {
 }
 
 void Sleep(std::int32_t milliseconds) {
-    if (Application()) Application()->FlushAll();
+    if (Application()) Application()->FlushPaced();
     if (milliseconds > 0) std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
 }
 

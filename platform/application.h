@@ -1,6 +1,7 @@
 // The application object and its event loop, the pause, the error box.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -37,7 +38,8 @@ public:
     void CreateForm(TForm* form);
     // Shows the main form and takes and dispatches events until terminated.
     void Run();
-    // Handles every pending event, then returns.
+    // Handles every pending event, then returns; what they drew goes on screen at the display's
+    // pace.
     void ProcessMessages();
 
     bool Terminated() const { return terminated_; }
@@ -70,8 +72,19 @@ public:
     void user_acted() { last_error_shown_.clear(); }
     void set_error_box(ErrorBoxFunction f);
 
-    // Puts every form's pending drawing on screen.
+    // Puts every form's pending drawing and texts on screen.
     void FlushAll();
+    // The run's pace: a screen shows one frame per refresh, so drawing and texts go on screen
+    // only once a frame interval has passed since they last did; until then they wait, and
+    // TEdit::SetText keeps its text for the next frame.
+    void FlushPaced();
+    // A flush once the events being handled are done, for drawing that a repaint did beyond
+    // its area.
+    void post_flush_request();
+    // Between a paced flush that waited and the next flush.
+    bool holding_frame() const { return holding_frame_; }
+    // The display's frame interval: its refresh rate, 60 Hz when unknown.
+    std::chrono::nanoseconds frame_interval() const;
     void register_form(TForm* form);
     void unregister_form(TForm* form);
 
@@ -86,13 +99,16 @@ private:
     std::function<std::string()> locale_source_;
     ErrorBoxFunction error_box_;
     std::string last_error_shown_;
+    bool holding_frame_ = false;
+    bool flush_posted_ = false;
+    std::chrono::steady_clock::time_point last_flush_{};
 };
 
 // The one application object; valid between its construction and destruction.
 TApplication* Application();
 
-// The run's pause: what has been drawn is put on screen first. A count of 0 or less does not
-// sleep.
+// The run's pause: what has been drawn is put on screen first, at the display's pace
+// (FlushPaced). A count of 0 or less does not sleep.
 void Sleep(std::int32_t milliseconds);
 
 }  // namespace platform

@@ -45,15 +45,36 @@ TEdit::TEdit(TForm& owner, std::string name, TBounds bounds, TFont font, int tab
     edit_->setMaxLength(std::numeric_limits<int>::max());
     edit_->setText(to_qstring(text));
     edit_->setCursorPosition(0);
-    QObject::connect(edit_.get(), &QLineEdit::textEdited, [this] { owner_.user_acted(); });
+    QObject::connect(edit_.get(), &QLineEdit::textEdited, [this] {
+        pending_.reset();  // what the user types is newer
+        owner_.user_acted();
+    });
     owner.register_control(this);
 }
 
 TEdit::~TEdit() = default;
 
-std::string TEdit::Text() const { return edit_->text().toStdString(); }
+std::string TEdit::Text() const { return pending_ ? *pending_ : edit_->text().toStdString(); }
 
 void TEdit::SetText(std::string_view text) {
+    if (Application() && Application()->holding_frame()) {
+        // Laying out and painting a field costs more than a step: the frame shows the last text.
+        if (!pending_) owner_.text_pending(this);
+        pending_ = std::string(text);
+        return;
+    }
+    pending_.reset();
+    show_text(text);
+}
+
+void TEdit::show_pending_text() {
+    if (!pending_) return;
+    const std::string text = std::move(*pending_);
+    pending_.reset();
+    show_text(text);
+}
+
+void TEdit::show_text(std::string_view text) {
     const QString shown = to_qstring(text);
     // The text it already shows changes nothing: no repaint, cursor and selection kept. After
     // each drop of a run most output boxes keep theirs.
@@ -100,6 +121,9 @@ TButton::TButton(TForm& owner, std::string name, TBounds bounds, TFont font, int
     QObject::connect(button_.get(), &QPushButton::pressed, [this] { owner_.user_acted(); });
     QObject::connect(button_.get(), &QPushButton::clicked, [this] {
         if (!OnClick) return;
+        // The user acted on what the screen showed: the handler starts from it, and what it
+        // did shows when it returns.
+        Application()->FlushAll();
         Application()->dispatch([this] { OnClick(this); });
         Application()->FlushAll();
     });

@@ -4,6 +4,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -68,14 +69,20 @@ public:
           std::string_view text = {});
     ~TEdit() override;
 
-    std::string Text() const;  // UTF-8
-    void SetText(std::string_view text);  // shows before the program next waits
+    std::string Text() const;  // UTF-8; a text waiting for the next frame included
+    // Shows before the program next waits; during a paced run, at the next frame.
+    void SetText(std::string_view text);
+    // Puts a text that waits for the next frame in the field.
+    void show_pending_text();
 
     QWidget* widget() const override;
     QLineEdit* line_edit() const { return edit_.get(); }
 
 private:
+    void show_text(std::string_view text);
+
     std::unique_ptr<QLineEdit> edit_;
+    std::optional<std::string> pending_;
 };
 
 class TButton : public TWinControl {

@@ -57,9 +57,10 @@ public:
         setAttribute(Qt::WA_StaticContents);  // a resize repaints only what it uncovers
     }
 
-    // Parts already drawn by the program that only need copying to the screen. Only what is in
-    // view: what is drawn out of view never reaches the screen, and when it comes into view it
-    // is repainted with its handlers.
+    // Parts that a repaint only needs to copy to the screen: during a flush, what the flush puts
+    // there; after a resize, what stayed in view. Any other repaint is the window system's, and
+    // runs the paint handlers. Only what is in view: what is drawn out of view never reaches
+    // the screen, and when it comes into view it is repainted with its handlers.
     QRegion copy_only;
 
     // The part inside the window's viewport, in the client area's coordinates.
@@ -292,7 +293,7 @@ void TForm::user_acted() {
 }
 
 void TForm::mark_changed(const TRect& r) {
-    if (client_->isVisible()) client_->copy_only += to_region(r) & client_->in_view();
+    if (client_->isVisible()) pending_copy_ += to_region(r) & client_->in_view();
 }
 
 void TForm::flush_canvases() {
@@ -304,15 +305,20 @@ void TForm::flush_canvases() {
             QRegion changed;
             for (const TRect& r : canvas.dirty_rects())
                 changed += to_qrect(r).translated(box->Left, box->Top);
-            client_->copy_only += changed & client_->in_view();
+            pending_copy_ += changed & client_->in_view();
         }
         canvas.take_dirty();
     }
 }
 
 void TForm::Flush() {
+    for (TEdit* edit : pending_texts_) edit->show_pending_text();
+    pending_texts_.clear();
     flush_canvases();
-    if (!client_->copy_only.isEmpty()) client_->repaint(client_->copy_only);
+    if (pending_copy_.isEmpty()) return;
+    client_->copy_only += pending_copy_;
+    pending_copy_ = QRegion();
+    client_->repaint(client_->copy_only);
 }
 
 void TForm::repaint_area(QPainter& painter, const QRegion& handlers_region,
@@ -396,8 +402,10 @@ void TForm::repaint_area(QPainter& painter, const QRegion& handlers_region,
         canvas.take_dirty();
         rest = (rest - area) & client_->in_view();
         if (rest.isEmpty()) continue;
-        client_->copy_only += rest;
-        client_->update(rest);
+        // Copied by a flush, never by an update: a repaint that is not a flush's runs the
+        // handlers, and the board's would prepare the board again in the middle of a run.
+        pending_copy_ += rest;
+        Application()->post_flush_request();
     }
 }
 

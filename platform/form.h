@@ -2,6 +2,7 @@
 // graphic controls, and the flush that puts direct drawing on screen.
 #pragma once
 
+#include <QRegion>
 #include <memory>
 #include <string>
 #include <vector>
@@ -10,7 +11,6 @@
 #include "platform/controls.h"
 
 class QPainter;
-class QRegion;
 class QWidget;
 
 namespace platform {
@@ -55,6 +55,8 @@ public:
     void register_control(TGraphicControl* c);
     void register_control(TWinControl* c);
     void mark_changed(const TRect& client_rect);
+    // An edit's text waits for the next flush.
+    void text_pending(TEdit* edit) { pending_texts_.push_back(edit); }
     // Any typing or button press: a repaint failure may be reported again.
     void user_acted();
 
@@ -80,6 +82,10 @@ private:
     std::vector<Graphic> painting_order_;
     std::vector<TPaintBox*> paint_boxes_;
     std::vector<TWinControl*> win_;
+    std::vector<TEdit*> pending_texts_;
+    // Drawn or written since the last flush, in view: what the next flush copies to the screen.
+    // A repaint of the window system in between runs the handlers there as anywhere else.
+    QRegion pending_copy_;
     bool tab_order_applied_ = false;
 };
 

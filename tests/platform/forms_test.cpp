@@ -26,6 +26,7 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/qt_bridge.h"
@@ -173,6 +174,8 @@ class FormTest : public ::testing::Test {
     }
 
     void TearDown() override {
+        // Nothing of this test waits for a frame into the next one.
+        application().FlushAll();
         form.reset();
         settle();
         g_while_box_shown = nullptr;
@@ -603,6 +606,8 @@ TEST_F(FormTest, FlushCopiesDirectDrawingWithoutCallingHandlers) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+        // A frame has passed since the last flush: the pause shows what was drawn.
+        std::this_thread::sleep_for(application().frame_interval());
         cover(form->Lower, c.colour);
         form->Upper.Canvas()->Brush.Color = c.colour;
         form->Upper.Canvas()->Rectangle(30, 20, 50, 40);
@@ -613,6 +618,45 @@ TEST_F(FormTest, FlushCopiesDirectDrawingWithoutCallingHandlers) {
         settle();
         EXPECT_EQ(calls, Calls{});
     }
+}
+
+// Within a display frame of the last flush a pause shows nothing new: the drawing and the texts
+// wait for the next frame, a text reads back at once, and a repaint of the window system in
+// between still runs the handlers. The next frame, or any flush, shows all of it.
+TEST_F(FormTest, WithinAFrameThePauseKeepsDrawingAndTextsForTheNextOne) {
+    cover(form->Upper, clLime);
+    form->Edit1.SetText("1");
+    application().FlushAll();
+    ASSERT_EQ(screen_pixel(form->Upper.Left + 40, form->Upper.Top + 30), clLime);
+
+    const auto start = std::chrono::steady_clock::now();
+    Sleep(0);
+    ASSERT_TRUE(application().holding_frame()) << "a pause right after a flush did not wait";
+    form->Upper.Canvas()->Brush.Color = clRed;
+    form->Upper.Canvas()->Rectangle(30, 20, 50, 40);
+    form->Edit1.SetText("2");
+    Sleep(0);
+    application().ProcessMessages();
+    const bool still_within_frame =
+        std::chrono::steady_clock::now() - start < application().frame_interval();
+    EXPECT_EQ(form->Edit1.Text(), "2");
+    if (still_within_frame) {
+        EXPECT_EQ(form->Edit1.line_edit()->text().toStdString(), "1");
+        EXPECT_EQ(screen_pixel(form->Upper.Left + 40, form->Upper.Top + 30), clLime);
+    }
+    EXPECT_EQ(calls, Calls{}) << "a pending flush became a repaint";
+
+    expose(TRect{form->Upper.Left, form->Upper.Top, form->Upper.Left + 10, form->Upper.Top + 10});
+    EXPECT_EQ(calls, Calls{"Upper"}) << "the window system's repaint must run the handler";
+    calls.clear();
+
+    std::this_thread::sleep_for(application().frame_interval());
+    Sleep(0);
+    EXPECT_FALSE(application().holding_frame());
+    EXPECT_EQ(form->Edit1.line_edit()->text().toStdString(), "2");
+    EXPECT_EQ(screen_pixel(form->Upper.Left + 40, form->Upper.Top + 30), clRed);
+    settle();
+    EXPECT_EQ(calls, Calls{});
 }
 
 // The text an edit already shows, written again, changes nothing: no repaint, and what the
