@@ -18,6 +18,7 @@ namespace {
 
 constexpr std::string_view usage =
     "usage: galton-sim --height E --drops N [--runs K]\n"
+    "       galton-sim --help | --version\n"
     "  Drops N balls from height E (rows, meant to be 1 to 9) and prints the counts,\n"
     "  frequencies, their sum and the rounded results of each of K runs (default 1).\n";
 
@@ -97,6 +98,10 @@ void print_run(std::int32_t number, const model::Simulation& s) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (argc == 2 && std::string_view(argv[1]) == "--version") {
+        std::cout << "galton-sim " GALTON_VERSION "\n";
+        return 0;
+    }
     std::optional<Options> options;
     try {
         options = parse(argc, argv);
