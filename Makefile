@@ -102,7 +102,7 @@ package: deps
 	cmake --build $(PACKAGE_BUILD) -j $(JOBS)
 	rm -f $(PACKAGE_BUILD)/*.deb
 	cd $(PACKAGE_BUILD) && cpack -G DEB
-	lintian --fail-on error --info $(PACKAGE_BUILD)/*.deb
+	lintian --fail-on error --display-info $(PACKAGE_BUILD)/*.deb
 	@echo "package: $$(ls $(PACKAGE_BUILD)/*.deb)"
 
 clean:
