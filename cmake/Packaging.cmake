@@ -7,6 +7,7 @@ set(GALTON_PACKAGE_MAINTAINER "Équipe Planche de Galton <planche-galton@ecole.e
 # paragraphs of the metainfo wrapped to short lines, a blank line between two paragraphs.
 function(galton_metainfo_description file summary_var description_var)
   file(READ ${file} xml)
+  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${file})
   string(REGEX MATCH "<summary>([^<]*)</summary>" found "${xml}")
   if(NOT found)
     message(FATAL_ERROR "${file} has no <summary>")
