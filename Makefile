@@ -1,16 +1,21 @@
 # One entry point: every target installs what is missing, configures and builds first.
 BUILD   ?= build
+BUILD_TYPE ?= RelWithDebInfo
 JOBS    ?= $(shell nproc)
 PREFIX  ?= /usr/local
 CMAKE_FLAGS ?=
 FUZZ_BUILD   ?= build-fuzz
 FUZZ_SECONDS ?= 60
 FUZZERS      := strtoint_fuzz floattostr_fuzz
-# The validators the install test runs, the theme index its icon lookup needs, and the X server,
+# The validators the install test runs, the theme index its icon lookup needs, what renders the
+# manual pages and what the package test packs with (cpack's dependency lookup), and the X server,
 # window manager and tools of the tests that need a real desktop.
-TEST_DEPS    := appstream desktop-file-utils hicolor-icon-theme xvfb openbox x11-utils xdotool
+TEST_DEPS    := appstream desktop-file-utils hicolor-icon-theme scdoc dpkg-dev file \
+                xvfb openbox x11-utils xdotool
+PACKAGE_BUILD ?= build-package
+PACKAGE_DEPS := scdoc dpkg-dev file lintian
 
-.PHONY: all deps build run test sanitize bench install fuzz clean
+.PHONY: all deps build run test test-clang sanitize bench install fuzz package clean
 
 all: build
 
@@ -18,7 +23,7 @@ deps:
 	@scripts/ensure-deps
 
 $(BUILD)/CMakeCache.txt: | deps
-	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo $(CMAKE_FLAGS)
+	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) $(CMAKE_FLAGS)
 
 build: deps $(BUILD)/CMakeCache.txt
 	cmake --build $(BUILD) -j $(JOBS)
@@ -26,9 +31,18 @@ build: deps $(BUILD)/CMakeCache.txt
 run: build
 	$(BUILD)/bin/talvo1
 
-test: build
+# The test tools come first, so that configuring finds scdoc and renders the manual pages.
+test:
 	@scripts/ensure-deps $(TEST_DEPS)
+	@$(MAKE) --no-print-directory build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+
+# The suite built by clang, in Release (CI's second compiler).
+CLANG_BUILD ?= build-clang
+test-clang:
+	@scripts/ensure-deps clang
+	@$(MAKE) --no-print-directory test BUILD=$(CLANG_BUILD) BUILD_TYPE=Release \
+	  CMAKE_FLAGS="$(CMAKE_FLAGS) -DCMAKE_CXX_COMPILER=clang++"
 
 # The whole suite again under AddressSanitizer and UndefinedBehaviorSanitizer.
 sanitize: deps
@@ -82,5 +96,16 @@ fuzz: deps
 	done; \
 	echo "fuzz: $(words $(FUZZERS)) passed, 0 failed"
 
+# The Debian package, from a Release build of the program alone, then checked by lintian.
+package: deps
+	@scripts/ensure-deps $(PACKAGE_DEPS)
+	cmake -S . -B $(PACKAGE_BUILD) -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF \
+	  -DGALTON_MANPAGES=ON $(CMAKE_FLAGS)
+	cmake --build $(PACKAGE_BUILD) -j $(JOBS)
+	rm -f $(PACKAGE_BUILD)/*.deb
+	cd $(PACKAGE_BUILD) && cpack -G DEB
+	lintian --fail-on error --display-info $(PACKAGE_BUILD)/*.deb
+	@echo "package: $$(ls $(PACKAGE_BUILD)/*.deb)"
+
 clean:
-	rm -rf $(BUILD) build-sanitize $(FUZZ_BUILD)
+	rm -rf $(BUILD) $(CLANG_BUILD) build-sanitize $(FUZZ_BUILD) $(PACKAGE_BUILD)

@@ -95,7 +95,7 @@ TEST_P(LongInputTest, ConversionErrorOnceAndTheWindowStaysUsable) {
     const std::string message = "'" + text + kNotAnInteger;
     TEdit& edit = (*form).*field.edit;
 
-    errors_from("entry", [&] { enter(edit, text, entry); });
+    errors_from("entry", [&, entry = entry] { enter(edit, text, entry); });
     ASSERT_EQ(edit.Text().size(), text.size());
     ASSERT_TRUE(edit.Text() == text) << "the field does not hold the whole text";
 

@@ -1,9 +1,9 @@
 #!/bin/sh
-# Usage: check-install.sh BUILD_DIR APP_ID ICON_CHECK
+# Usage: check-install.sh BUILD_DIR APP_ID ICON_CHECK MAN_PAGES
 # Installs BUILD_DIR into a temporary prefix, then checks the files a desktop needs, both
-# validators and that the theme lookup finds the icon there.
+# validators and that the theme lookup finds the icon there; with MAN_PAGES=ON, the manual pages.
 set -u
-build=$1 id=$2 icon_check=$3
+build=$1 id=$2 icon_check=$3 man_pages=$4
 prefix=$(mktemp -d)
 trap 'rm -rf "$prefix"' EXIT
 failed=0
@@ -19,6 +19,13 @@ metainfo=$prefix/share/metainfo/$id.metainfo.xml
 for f in "$desktop" "$metainfo" "$prefix/share/icons/hicolor/scalable/apps/$id.svg"; do
   [ -f "$f" ] || fail "${f#"$prefix"/} is not installed"
 done
+
+if [ "$man_pages" = ON ]; then
+  for page in talvo1 galton-sim; do
+    gzip -t "$prefix/share/man/man1/$page.1.gz" 2>/dev/null ||
+      fail "share/man/man1/$page.1.gz is not installed as a compressed page"
+  done
+fi
 
 for tool in desktop-file-validate appstreamcli; do
   command -v $tool >/dev/null || fail "$tool is missing (make test installs it)"
