@@ -223,6 +223,7 @@ void TApplication::FlushPaced() {
 }
 
 std::chrono::nanoseconds TApplication::frame_interval() const {
+    if (frame_interval_) return *frame_interval_;
     const QScreen* screen = main_form_ ? main_form_->window()->screen() : QGuiApplication::primaryScreen();
     const qreal hertz = screen && screen->refreshRate() > 1 ? screen->refreshRate() : 60.0;
     return std::chrono::nanoseconds(static_cast<std::int64_t>(1e9 / hertz));

@@ -83,8 +83,12 @@ public:
     void post_flush_request();
     // Between a paced flush that waited and the next flush.
     bool holding_frame() const { return holding_frame_; }
-    // The display's frame interval: its refresh rate, 60 Hz when unknown.
+    // The display's frame interval: its refresh rate, 60 Hz when unknown, unless set; an
+    // interval of 0 shows every pause, as a display as fast as the run would.
     std::chrono::nanoseconds frame_interval() const;
+    void set_frame_interval(std::optional<std::chrono::nanoseconds> interval) {
+        frame_interval_ = interval;
+    }
     void register_form(TForm* form);
     void unregister_form(TForm* form);
 
@@ -101,6 +105,7 @@ private:
     std::string last_error_shown_;
     bool holding_frame_ = false;
     bool flush_posted_ = false;
+    std::optional<std::chrono::nanoseconds> frame_interval_;
     std::chrono::steady_clock::time_point last_flush_{};
 };
 
