@@ -195,19 +195,16 @@ void fill_block(std::uint32_t* pixels, std::uint32_t value) {
     for (int i = 0; i < N; ++i) pixels[i] = value;
 }
 
-// count > 0 pixels get value. Blocks that overlap at the end, so that the rows of a small disc,
-// of many lengths, take the same branches.
+// count > 0 pixels get value, from a block on in blocks, the last one overlapping the one
+// before: the rows of a small disc, of many lengths, take the same branches.
 inline void fill_pixels(std::uint32_t* pixels, int count, std::uint32_t value) {
-    constexpr int kHalf = kBlock / 2;
-    if (count >= kBlock) {
-        for (int at = 0; at < count - kBlock; at += kBlock) fill_block<kBlock>(pixels + at, value);
-        fill_block<kBlock>(pixels + count - kBlock, value);
-    } else if (count >= kHalf) {
-        fill_block<kHalf>(pixels, value);
-        fill_block<kHalf>(pixels + count - kHalf, value);
-    } else {
+    if (count < kBlock) {
         for (int i = 0; i < count; ++i) pixels[i] = value;
+        return;
     }
+    fill_block<kBlock>(pixels, value);
+    for (int at = kBlock; at < count - kBlock; at += kBlock) fill_block<kBlock>(pixels + at, value);
+    fill_block<kBlock>(pixels + count - kBlock, value);
 }
 
 // The first of pixels [begin, end) of a row not holding value, or end.
