@@ -1,13 +1,16 @@
 // The drawing of one step of a run on the two canvases, without Qt: the ball erased and drawn
 // again one row lower, the bars erased (lime on lime after a drop's first step), then what the
-// flush would take. Against a floor of the same pixel count written by plain loops.
+// flush would take. Against a floor of the same pixel count written by plain loops. After the
+// benchmarks: the step's time, whose target is absolute, and its ratio to that floor.
 
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdio>
 #include <vector>
 
+#include "bench/recording_reporter.h"
 #include "model/simulation.h"
 #include "platform/canvas.h"
 #include "views/board_view.h"
@@ -78,4 +81,18 @@ BENCHMARK(BM_step_pixels_floor);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    bench::RecordingReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+
+    const auto time = [&](const char* name) { return reporter.time(name); };
+    const double step = time("BM_step_drawing"), floor = time("BM_step_pixels_floor");
+    if (step > 0 && floor > 0)
+        std::printf("a step's drawing: %.0f ns, the floor's plain fills %.0f ns (%.2f times)\n",
+                    step, floor, step / floor);
+    if (step > 0) std::printf("drawing_step: %.0f ns (target 500 ns)\n", step);
+    return 0;
+}

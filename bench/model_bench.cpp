@@ -8,12 +8,9 @@
 #include <array>
 #include <cstdint>
 #include <cstdio>
-#include <map>
-#include <string>
 #include <vector>
 
-#include <unistd.h>
-
+#include "bench/recording_reporter.h"
 #include "model/generator.h"
 #include "model/run.h"
 #include "model/simulation.h"
@@ -78,34 +75,6 @@ void BM_bare_drop_height_9(benchmark::State& state) {
 }
 BENCHMARK(BM_bare_drop_height_9);
 
-// Passes everything on to the console and keeps the time per iteration of each benchmark:
-// the median when repetitions are asked for, the single run otherwise.
-class RecordingReporter : public benchmark::ConsoleReporter {
-public:
-    // Colours only on a terminal, as the library's own console output does by default.
-    RecordingReporter() : ConsoleReporter(isatty(STDOUT_FILENO) ? OO_Defaults : OO_Tabular) {}
-
-    void ReportRuns(const std::vector<Run>& runs) override {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& run : runs) {
-            const std::string name = run.run_name.str();
-            if (run.error_occurred) {
-                continue;
-            }
-            if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median") {
-                times[name] = run.GetAdjustedCPUTime();
-                medians[name] = true;
-            } else if (run.run_type == Run::RT_Iteration && !medians[name]) {
-                times[name] = run.GetAdjustedCPUTime();
-            }
-        }
-    }
-    std::map<std::string, double> times;
-
-private:
-    std::map<std::string, bool> medians;
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -113,14 +82,11 @@ int main(int argc, char** argv) {
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
         return 1;
     }
-    RecordingReporter reporter;
+    bench::RecordingReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
 
-    const auto time = [&](const char* name) {
-        const auto found = reporter.times.find(name);
-        return found == reporter.times.end() ? 0.0 : found->second;
-    };
+    const auto time = [&](const char* name) { return reporter.time(name); };
     const double bare = time("BM_bare_draw"), wrapped = time("BM_tirer_sens");
     const double drop = time("BM_drop_height_9"), bare_drop = time("BM_bare_drop_height_9");
     if (bare_drop > 0)

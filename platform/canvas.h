@@ -4,6 +4,9 @@
 // box, a solid brush fill inside the outline. No Qt.
 #pragma once
 
+#include <algorithm>
+#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -27,7 +30,11 @@ constexpr std::uint8_t blue_of(TColor c) { return c & 0xFF; }
 struct TRect {
     int left = 0, top = 0, right = 0, bottom = 0;
     bool empty() const { return right <= left || bottom <= top; }
-    TRect intersected(const TRect& o) const;
+    TRect intersected(const TRect& o) const {  // inline: every drawing takes a few
+        const TRect r{std::max(left, o.left), std::max(top, o.top), std::min(right, o.right),
+                      std::min(bottom, o.bottom)};
+        return r.empty() ? TRect{} : r;
+    }
     TRect united(const TRect& o) const;  // the bounding box; an empty side is ignored
     friend bool operator==(const TRect&, const TRect&) = default;
 };
@@ -57,8 +64,21 @@ public:
 private:
     friend class TCanvas;  // writes rows directly
 
+    // Rectangles known to hold one value each, so that painting one again in that value needs
+    // no reading of its pixels: a run erases its bars, already erased, at every step. Every
+    // write to the pixels forgets the rectangles it may have reached.
+    struct Uniform {
+        TRect area;
+        std::uint32_t value;
+    };
+    bool holds(const TRect& r, std::uint32_t value);
+    void note_uniform(const TRect& r, std::uint32_t value);
+    void forget(const TRect& reached);
+
     int width_, height_;
     std::vector<std::uint32_t> pixels_;  // 0xFFRRGGBB
+    std::array<Uniform, 16> uniform_{};  // the oldest first
+    std::size_t uniform_count_ = 0, search_from_ = 0;
 };
 
 class TCanvas {
@@ -90,16 +110,37 @@ public:
     Bitmap& bitmap() { return target_; }
 
 private:
+    // The pixels of one row of an ellipse, as offsets from its box's left side: pen over
+    // [begin, fill_begin) and [fill_end, end), brush over [fill_begin, fill_end). A covered row
+    // has an end above 0.
+    struct EllipseRow {
+        std::uint32_t begin = 0, fill_begin = 0, fill_end = 0, end = 0;
+    };
+    // The row with the given |v| (see canvas.cpp) of a w x h ellipse.
+    static EllipseRow ellipse_row(std::int64_t w, std::int64_t h, std::int64_t abs_v);
+    // The visible rows of the ellipse in box, the rows' spans taken from cached when not null;
+    // returns the bounding box of the pixels changed.
+    static TRect paint_ellipse(std::uint32_t* pixels, int width, TRect visible, TRect box,
+                               EllipseRow* cached, std::uint32_t pen, std::uint32_t brush);
+
     // Calls draw_rows with each visible part of the box: the bitmap, the clip and the box met.
     template <typename DrawRows>
     void for_each_visible(const TRect& box, DrawRows draw_rows);
     void add_dirty(const TRect& r);
+    TRect paint_rectangle_part(const TRect& visible, const TRect& box, std::uint32_t pen,
+                               std::uint32_t brush);
+    // The row cache for a w x h ellipse, or null for one too tall to keep.
+    EllipseRow* cached_rows(std::int64_t w, std::int64_t h);
 
     Bitmap& target_;
     std::vector<TRect> clips_;
     bool clipped_ = false;
     TRect dirty_{};
     std::vector<TRect> dirty_rects_;
+    // The rows of the last size of ellipse drawn, each worked out once: the ball and the pegs
+    // are drawn again and again at one size.
+    std::int64_t rows_width_ = -1, rows_height_ = -1;
+    std::vector<EllipseRow> rows_;  // from the top, all 0 until worked out
 };
 
 }  // namespace platform

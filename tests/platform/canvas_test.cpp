@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <initializer_list>
 #include <limits>
+#include <random>
 #include <stdexcept>
 #include <string>
 #include <tuple>
@@ -636,6 +637,184 @@ TEST(Dirty, RectanglesKeepDistantChangesApart) {
     EXPECT_EQ(s.canvas.dirty_rects().size(), 8u);
     s.canvas.Rectangle(92, 15, 96, 19);
     EXPECT_EQ(s.canvas.dirty_rects(), (std::vector<TRect>{{2, 5, 96, 19}}));
+}
+
+// A rectangle painted in one colour is known to hold it, so painting it again reads nothing;
+// every other way of writing pixels must make the canvas look again.
+TEST(Dirty, AreaPaintedInOneColourIsPaintedAgainAfterAnyWrite) {
+    struct Case {
+        const char* name;
+        void (*write)(Surface& s, TCanvas& other);
+        TRect written;  // what repainting the area in lime must change back
+    };
+    const std::vector<Case> cases = {
+        {"a pixel set", [](Surface& s, TCanvas&) { s.bitmap.set_pixel(5, 4, clRed); },
+         {5, 4, 6, 5}},
+        {"a fill", [](Surface& s, TCanvas&) { s.bitmap.fill({6, 6, 8, 7}, clBlue); },
+         {6, 6, 8, 7}},
+        {"a resize", [](Surface& s, TCanvas&) { s.bitmap.resize(20, 20, clBlue); },
+         {2, 3, 12, 9}},
+        {"a disc", [](Surface& s, TCanvas&) {
+             s.canvas.Pen.Color = s.canvas.Brush.Color = clBlue;
+             s.canvas.Ellipse(9, 7, 13, 11);
+         },
+         {9, 7, 12, 9}},
+        {"an outlined rectangle", [](Surface& s, TCanvas&) {
+             s.canvas.Brush.Color = clBlue;
+             s.canvas.Rectangle(0, 0, 5, 5);
+         },
+         {2, 3, 4, 4}},  // the blue inside; the outline is lime
+        {"another canvas on the bitmap", [](Surface&, TCanvas& other) {
+             other.Pen.Color = other.Brush.Color = clRed;
+             other.Rectangle(10, 8, 11, 9);
+         },
+         {10, 8, 11, 9}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Surface s(20, 20);
+        TCanvas other(s.bitmap);
+        s.canvas.Pen.Color = s.canvas.Brush.Color = clLime;
+        s.canvas.Rectangle(2, 3, 12, 9);
+        s.canvas.Rectangle(2, 3, 12, 9);
+        EXPECT_TRUE(s.canvas.take_dirty().empty());
+        c.write(s, other);
+        s.canvas.take_dirty();
+        s.canvas.Pen.Color = s.canvas.Brush.Color = clLime;
+        s.canvas.Rectangle(2, 3, 12, 9);
+        EXPECT_EQ(s.canvas.take_dirty(), c.written);
+        EXPECT_EQ(render(s.bitmap, {2, 3, 12, 9}), render(Surface(10, 6).bitmap));
+    }
+}
+
+// --- Against a reference -------------------------------------------------------------------
+
+// Every pixel worked out on its own from the definitions, with none of the canvas's shortcuts.
+class ReferenceCanvas {
+public:
+    ReferenceCanvas(int width, int height)
+        : width_(width), height_(height), pixels_(std::size_t(width) * height, kBackground) {}
+
+    TColor pen = clRed, brush = clBlue;
+    std::vector<TRect> clips;  // none: the bitmap only
+    TRect dirty;
+
+    TColor pixel(int x, int y) const { return pixels_[std::size_t(y) * width_ + x]; }
+    void set_pixel(int x, int y, TColor c) {
+        if (x >= 0 && y >= 0 && x < width_ && y < height_) pixels_[std::size_t(y) * width_ + x] = c;
+    }
+    void fill(const TRect& r, TColor c) {
+        for (int y = 0; y < height_; ++y)
+            for (int x = 0; x < width_; ++x)
+                if (x >= r.left && x < r.right && y >= r.top && y < r.bottom) set_pixel(x, y, c);
+    }
+    void draw(Shape shape, int x1, int y1, int x2, int y2) {
+        const int left = std::min(x1, x2), top = std::min(y1, y2);
+        const int w = std::abs(x2 - x1), h = std::abs(y2 - y1);
+        for (int y = 0; y < height_; ++y) {
+            for (int x = 0; x < width_; ++x) {
+                if (!shown(x, y)) continue;
+                const int u = x - left, v = y - top;
+                char what = '.';
+                if (shape == Shape::ellipse) {
+                    what = reference_ellipse(w, h, u, v);
+                } else if (u >= 0 && v >= 0 && u < w && v < h) {
+                    what = u == 0 || v == 0 || u == w - 1 || v == h - 1 ? 'o' : '#';
+                }
+                if (what == '.') continue;
+                const TColor c = what == 'o' ? pen : brush;
+                if (pixel(x, y) != c) dirty = dirty.united({x, y, x + 1, y + 1});
+                set_pixel(x, y, c);
+            }
+        }
+    }
+
+private:
+    bool shown(int x, int y) const {
+        if (clips.empty()) return true;
+        for (const TRect& c : clips)
+            if (x >= c.left && x < c.right && y >= c.top && y < c.bottom) return true;
+        return false;
+    }
+
+    int width_, height_;
+    std::vector<TColor> pixels_;
+};
+
+// Long random runs of drawings in few colours, many of them repeated as a run repeats its
+// erasing, mixed with direct writes, clips and a second canvas: after each, the pixels and the
+// dirty rectangle are those of the reference.
+TEST(Shapes, RandomDrawingsMatchTheReference) {
+    constexpr int kWidth = 40, kHeight = 30;
+    const TColor colours[] = {clLime, clBlue, clRed};
+    std::mt19937 random(20261220);
+    const auto pick = [&](int low, int high) {
+        return std::uniform_int_distribution<int>(low, high)(random);
+    };
+    for (int run = 0; run < 40; ++run) {
+        Surface s(kWidth, kHeight);
+        TCanvas second(s.bitmap);
+        ReferenceCanvas reference(kWidth, kHeight);
+        // A few boxes drawn again and again, as the bars and the ball are.
+        std::vector<TRect> boxes;
+        for (int k = 0; k < 4; ++k) {
+            const int x = pick(-6, kWidth), y = pick(-6, kHeight);
+            boxes.push_back({x, y, x + pick(0, 20), y + pick(0, 20)});
+        }
+        for (int step = 0; step < 150; ++step) {
+            SCOPED_TRACE(::testing::Message() << "run " << run << ", step " << step);
+            TCanvas& canvas = pick(0, 4) == 0 ? second : s.canvas;
+            const int what = pick(0, 19);
+            if (what == 0) {
+                const int x = pick(0, kWidth - 1), y = pick(0, kHeight - 1);
+                const TColor c = colours[pick(0, 2)];
+                s.bitmap.set_pixel(x, y, c);
+                reference.set_pixel(x, y, c);
+                continue;
+            }
+            if (what == 1) {
+                const TRect r = boxes[pick(0, 3)];
+                const TColor c = colours[pick(0, 2)];
+                s.bitmap.fill(r, c);
+                reference.fill(r, c);
+                continue;
+            }
+            if (what == 2) {  // two clip rectangles side by side, or none
+                const int split = pick(0, kWidth);
+                std::vector<TRect> clips;
+                if (pick(0, 1)) {
+                    clips = {{pick(-5, split), pick(-5, 10), split, pick(10, kHeight + 5)},
+                             {split, pick(-5, 10), pick(split, kWidth + 5), pick(10, kHeight + 5)}};
+                    s.canvas.SetClipRects(clips);
+                } else {
+                    s.canvas.ClearClipRect();
+                }
+                reference.clips = clips;
+                continue;
+            }
+            canvas.Pen.Color = colours[pick(0, 2)];
+            canvas.Brush.Color = pick(0, 2) == 0 ? colours[pick(0, 2)] : canvas.Pen.Color;
+            TRect box = boxes[pick(0, 3)];
+            if (pick(0, 3) == 0) {
+                const int x = pick(-6, kWidth), y = pick(-6, kHeight);
+                box = {x, y, x + pick(0, 24), y + pick(0, 24)};
+            }
+            const Shape shape = pick(0, 2) == 0 ? Shape::ellipse : Shape::rectangle;
+            const std::vector<TRect> clips = reference.clips;
+            if (&canvas == &second) reference.clips.clear();  // the second canvas is not clipped
+            reference.pen = canvas.Pen.Color;
+            reference.brush = canvas.Brush.Color;
+            reference.dirty = {};
+            reference.draw(shape, box.left, box.bottom, box.right, box.top);
+            reference.clips = clips;
+            canvas.take_dirty();
+            draw(canvas, shape, box.left, box.bottom, box.right, box.top);
+            ASSERT_EQ(canvas.take_dirty(), reference.dirty);
+            for (int y = 0; y < kHeight; ++y)
+                for (int x = 0; x < kWidth; ++x)
+                    ASSERT_EQ(s.bitmap.pixel(x, y), reference.pixel(x, y)) << x << ',' << y;
+        }
+    }
 }
 
 }  // namespace
