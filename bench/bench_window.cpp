@@ -1,6 +1,7 @@
 #include "bench_window.h"
 
 #include <QPaintEvent>
+#include <QPushButton>
 #include <QPainter>
 #include <QTest>
 #include <QTimer>
@@ -14,6 +15,8 @@
 #include <unistd.h>
 
 #include "model/generator.h"
+#include "model/simulation.h"
+#include "platform/numbers.h"
 #include "platform/qt_bridge.h"
 
 namespace bench {
@@ -75,6 +78,31 @@ void FloorWindow::fields_step() {
     // With the ball back at its start, as a drop's end draws it.
     repaint(fields_area_ + QRect(position_ * kSquare, position_ * kSquare, kSquare, kSquare));
     QCoreApplication::processEvents(QEventLoop::AllEvents);
+}
+
+void FloorWindow::paced_drops(int drops, std::chrono::nanoseconds frame) {
+    model::Simulation s;
+    s.mesurer_zones(300, 300, 300, 100);
+    std::vector<std::string> texts(fields_.size());
+    auto last_shown = Clock::now();
+    for (std::int32_t n = 1; n <= drops; ++n) {
+        for (int i = 0; i < 10; ++i) QCoreApplication::processEvents(QEventLoop::AllEvents);
+        s.hauteur_lache = 9;
+        s.deplacement = 0;
+        for (int i = 0; i < 9; ++i) s.tirer_sens();
+        s.classer_lache();
+        s.calculer_frequences(n);
+        texts[0] = platform::IntToStr(n);
+        for (size_t k = 0; k < 10; ++k) texts[k + 1] = platform::FloatToStr(s.frequences[k], ".");
+        texts[11] = platform::FloatToStr(s.somme, ".");
+        if (Clock::now() - last_shown < frame) continue;
+        last_shown = Clock::now();
+        for (size_t i = 0; i < fields_.size(); ++i)
+            fields_[i]->setText(QString::fromStdString(texts[i]));
+        position_ = (position_ + 1) % 10;
+        repaint(fields_area_ + QRect(position_ * kSquare, 0, kSquare, kSquare) +
+                QRect(0, position_ * kSquare, kSquare, kSquare));
+    }
 }
 
 void FloorWindow::step(bool moving) {
@@ -187,9 +215,39 @@ double WindowBench::form_flush_seconds(int steps) {
     const int left = form_->PaintBox1.Left, top = form_->PaintBox1.Top;
     for (int i = 0; i < steps; ++i) {
         form_->mark_changed({left, top, left + kSquare, top + kSquare});
-        application_->ProcessMessages();
+        application_->FlushAll();
+        QCoreApplication::processEvents(QEventLoop::AllEvents);
     }
     return seconds_since(start);
+}
+
+double WindowBench::paced_floor_seconds(int drops) {
+    const auto start = Clock::now();
+    floor_->paced_drops(drops, application_->frame_interval());
+    return seconds_since(start);
+}
+
+double WindowBench::stop_seconds(int at_pause) {
+    form_->Edit1.SetText("9");
+    form_->Edit5.SetText("1000000");
+    form_->Edit9.SetText("0");
+    model::program_generator() = model::Generator{};
+    application_->FlushAll();
+    Clock::time_point clicked{};
+    int pauses = 0;
+    QTimer timer;
+    timer.setInterval(0);
+    QObject::connect(&timer, &QTimer::timeout, [&] {
+        if (++pauses != at_pause) return;
+        clicked = Clock::now();
+        QTest::mouseClick(form_->Button3.push_button(), Qt::LeftButton);
+    });
+    timer.start();
+    QTest::mouseClick(form_->Button2.push_button(), Qt::LeftButton);
+    const double elapsed = seconds_since(clicked);
+    timer.stop();
+    if (!form_->etat.arret || pauses < at_pause) throw std::runtime_error("STOP did not end the run");
+    return elapsed;
 }
 
 double median(std::vector<double> values) {

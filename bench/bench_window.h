@@ -7,6 +7,7 @@
 #include <QImage>
 #include <QLineEdit>
 #include <QWidget>
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -27,6 +28,11 @@ public:
     void step(bool moving = false);
     // The texts of a drop's end written (all twelve changed), repainted, the pending events.
     void fields_step();
+    // The floor of a paced run: `drops` times, ten rounds of the pending events and the drop's
+    // eleven texts formatted from real frequencies (and its counter); once a frame interval
+    // has passed, the latest texts written into the twelve fields and the changed parts
+    // (fields and two 16 x 16 places) repainted, as a screen can show no more.
+    void paced_drops(int drops, std::chrono::nanoseconds frame);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -46,6 +52,7 @@ public:
 
     // "offscreen", "xcb", ...
     std::string platform_name() const;
+    std::chrono::nanoseconds frame_interval() const { return application_->frame_interval(); }
     TForm1& form() { return *form_; }
 
     // One whole tir with these settings, from the generator's start state; seconds.
@@ -62,6 +69,11 @@ public:
     // `steps` times: the main window's own copy-only flush of 16 x 16 pixels of the board, then
     // the pending events as a run handles them; seconds.
     double form_flush_seconds(int steps);
+    // The floor of a paced run of `drops` drops; seconds.
+    double paced_floor_seconds(int drops);
+    // A run of height 9 at pause 0 with STOP clicked at pause `at_pause`: the time from the click
+    // to the end of tir; seconds.
+    double stop_seconds(int at_pause);
 
 private:
     std::unique_ptr<QApplication> qt_;

@@ -5,11 +5,16 @@
 //  - step cost: tir of height 9, 1000 drops, pause 0, per pause (10000: nine steps and the end
 //    of each drop) against the floor step, a copy-only repaint of 16 x 16 pixels and the
 //    pending events.
+//  - paced run: tir of height 9, --paced-drops (default 50,000) drops, pause 0, against the
+//    least such a run must do: ten rounds of the pending events and the drop's texts formatted
+//    per drop, the window's changed parts repainted once per display frame;
+//  - STOP: from a click on STOP during a pause-0 run to the end of tir, against a frame.
 // To tell where the time goes: the first step of a drop (it erases the bars), a later step and
 // a drop's end apart, the main window's own 16 x 16 flush, the floor step at a new place each
 // time, and for both figures a second floor that also writes and repaints twelve bare line
 // edits at each drop's end, as a run must.
 
+#include <chrono>
 #include <cstdio>
 #include <exception>
 #include <vector>
@@ -40,6 +45,8 @@ struct Phases {
 
 int main(int argc, char** argv) try {
     const int repetitions = static_cast<int>(bench::option(argc, argv, "repetitions", 7));
+    const int paced_drops = static_cast<int>(bench::option(argc, argv, "paced-drops", 50000));
+    const int paced_repetitions = static_cast<int>(bench::option(argc, argv, "paced-repetitions", 3));
     bench::WindowBench b(argc, argv);
     const std::string platform = b.platform_name();
     std::printf("platform %s, %d repetitions, medians\n", platform.c_str(), repetitions);
@@ -91,6 +98,22 @@ int main(int argc, char** argv) try {
     bench::print_ratio("step_cost_" + platform, median(step_run) / median(step_floor), 1.10);
     bench::print_ratio("step_cost_fields_floor_" + platform,
                        median(step_run) / median(fields_floor), 1.10);
+
+    // A run as fast as the screen can show, against its floor, taken in turn.
+    std::vector<double> paced_run, paced_floor, stop;
+    for (int r = 0; r < paced_repetitions; ++r) {
+        paced_floor.push_back(b.paced_floor_seconds(paced_drops));
+        paced_run.push_back(b.run_seconds(kHeight, paced_drops, 0));
+    }
+    for (int r = 0; r < repetitions; ++r) stop.push_back(b.stop_seconds(5000 + 37 * r));
+    const double frame = std::chrono::duration<double>(b.frame_interval()).count();
+    std::printf("paced run: tir %d drops at 0 ms: %.3f s; floor (ten rounds of events and the "
+                "texts of each drop, one repaint a frame of %.1f ms): %.3f s\n",
+                paced_drops, median(paced_run), frame * 1e3, median(paced_floor));
+    bench::print_ratio("paced_run_" + platform, median(paced_run) / median(paced_floor), 2.5);
+    std::printf("STOP: from the click to the end of tir %.2f ms (median); a frame %.1f ms\n",
+                median(stop) * 1e3, frame * 1e3);
+    bench::print_ratio("stop_" + platform, median(stop) / frame, 1.0);
     return 0;
 } catch (const std::exception& e) {
     std::fprintf(stderr, "run_bench: %s\n", e.what());
