@@ -283,12 +283,11 @@ TEST(RunDropsParallel, SameAsTheModelsRun) {
     };
     for (const Case c : {Case{9, (1 << 21) * 3 + 5}, Case{4, 1 << 21}, Case{7, 999}, Case{9, 1},
                          Case{0, 50}, Case{11, 50}, Case{3, 0}, Case{3, -4}}) {
+        model::Generator sequential{0x12345678};
+        model::Simulation expected;
+        expected.hauteur_lache = c.height;
+        model::run_drops(expected, sequential, c.drops);
         for (int threads : {1, 2, 3, 7}) {
-            model::Generator sequential{0x12345678};
-            model::Simulation expected;
-            expected.hauteur_lache = c.height;
-            model::run_drops(expected, sequential, c.drops);
-
             model::Generator parallel{0x12345678};
             model::Simulation s;
             s.hauteur_lache = c.height;
