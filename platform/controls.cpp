@@ -86,6 +86,15 @@ void TEdit::show_text(std::string_view text) {
     owner_.mark_changed(BoundsRect());
 }
 
+void TEdit::PreferNoShaping() {
+    // Its own font engine, looked up once the first frame is on screen, which it does not change.
+    owner_.after_first_paint([this] {
+        QFont font = to_qfont(Font);
+        font.setStyleStrategy(QFont::PreferNoShaping);
+        edit_->setFont(font);
+    });
+}
+
 QWidget* TEdit::widget() const { return edit_.get(); }
 
 namespace {
