@@ -106,12 +106,14 @@ int main(int argc, char** argv) try {
         platform = f.platform;
     }
     std::printf("platform %s, %d starts of each, medians\n", platform.c_str(), runs);
-    std::printf("start-up: main window first painted after %.1f ms, peak memory %.0f KiB; empty "
-                "window %.1f ms, %.0f KiB\n",
-                ours.ms(), ours.kib(), bare.ms(), bare.kib());
-    std::printf("  floor: the empty window with a line of text and a focused field %.1f ms, %.0f KiB; "
-                "with a line in each of the main window's font sizes too %.1f ms, %.0f KiB\n",
-                text.ms(), text.kib(), fonts.ms(), fonts.kib());
+    std::printf(
+        "start-up: main window first painted after %.1f ms, peak memory %.0f KiB; empty "
+        "window %.1f ms, %.0f KiB\n",
+        ours.ms(), ours.kib(), bare.ms(), bare.kib());
+    std::printf(
+        "  floor: the empty window with a line of text and a focused field %.1f ms, %.0f KiB; "
+        "with a line in each of the main window's font sizes too %.1f ms, %.0f KiB\n",
+        text.ms(), text.kib(), fonts.ms(), fonts.kib());
     std::printf("  the empty window with the icon %.1f ms, %.0f KiB\n", icon.ms(), icon.kib());
     bench::print_ratio("startup_time_" + platform, ours.ms() / text.ms(), 1.10);
     bench::print_ratio("startup_memory_" + platform, ours.kib() / text.kib(), 1.10);
