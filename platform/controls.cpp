@@ -87,7 +87,8 @@ void TEdit::show_text(std::string_view text) {
 }
 
 void TEdit::PreferNoShaping() {
-    // Its own font engine, looked up once the first frame is on screen, which it does not change.
+    // A font of its own is one more for Qt to look up: that waits until the first frame is on
+    // screen, which the font would not change.
     owner_.after_first_paint([this] {
         QFont font = to_qfont(Font);
         font.setStyleStrategy(QFont::PreferNoShaping);
