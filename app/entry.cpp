@@ -47,13 +47,16 @@ int run_program(int argc, char* argv[], const std::function<void(TForm1&)>& befo
     const QMessageLogContext context;
     for (const HeldMessage& m : held) qt_message_output(m.type, context, m.text);
 
-    // The theme's icon once installed, else the copy compiled into the executable.
-    QApplication::setWindowIcon(
-        QIcon::fromTheme(GALTON_APP_ID, QIcon(":/icons/" GALTON_APP_ID ".svg")));
     platform::TApplication application;
     application.Initialize();
     TForm1 Form1;
     application.CreateForm(&Form1);
+    // The theme's icon once installed, else the copy compiled into the executable. Looking it up
+    // reads the icon theme's index files: not on the way to the first frame.
+    Form1.after_first_paint([] {
+        QApplication::setWindowIcon(
+            QIcon::fromTheme(GALTON_APP_ID, QIcon(":/icons/" GALTON_APP_ID ".svg")));
+    });
     if (before_run) before_run(Form1);
     application.Run();
     return 0;

@@ -69,6 +69,10 @@ TForm1::TForm1()
     Button2.OnClick = [this](TObject* s) { tir(s); };
     Button3.OnClick = [this](TObject* s) { arret_experiences(s); };
     PaintBox2.OnPaint = [this](TObject* s) { PaintBox2Click(s); };
+    // The output boxes show only numbers, which shaping leaves as they are; a run writes them
+    // after every drop.
+    Edit7.PreferNoShaping();
+    for (platform::TEdit* box : sorties()) box->PreferNoShaping();
     describe_for_screen_readers();
 }
 

@@ -1,9 +1,10 @@
 // Start-up: the time from process start to the first completed repaint of the main window, and
 // the peak memory by then, against an empty Qt window built the same way. Each probe is started
 // --runs times (default 15), in turn; medians. The clock starts just before the probe is
-// spawned and stops at the time the probe prints. To tell where the floor sits for a window
-// like ours, the empty window is also measured with one line of text and a text field that has
-// the focus, and with the icon.
+// spawned and stops at the time the probe prints. The floor is the empty window with one line of
+// text and a text field that has the focus: an empty window never starts the font system. To
+// tell where the rest goes, the floor is also measured with a line in each of the main window's
+// three font sizes, and the empty window with the icon.
 
 #include <spawn.h>
 #include <sys/wait.h>
@@ -93,27 +94,34 @@ int main(int argc, char** argv) try {
     const std::string form = here / "startup_probe_form", empty = here / "startup_probe_empty";
     start_once(form);  // the first start of each fills the file caches
     start_once(empty);
-    Figures ours, bare, text, icon;
+    Figures ours, bare, text, fonts, icon;
     std::string platform;
     for (int r = 0; r < runs; ++r) {
         const Start f = start_once(form);
         ours.add(f);
         bare.add(start_once(empty));
         text.add(start_once(empty, "--text"));
+        fonts.add(start_once(empty, "--fonts"));
         icon.add(start_once(empty, "--icon"));
         platform = f.platform;
     }
     std::printf("platform %s, %d starts of each, medians\n", platform.c_str(), runs);
-    std::printf("start-up: main window first painted after %.1f ms, peak memory %.0f KiB; empty "
-                "window %.1f ms, %.0f KiB\n",
-                ours.ms(), ours.kib(), bare.ms(), bare.kib());
-    std::printf("  the empty window with a line of text and a focused field %.1f ms, %.0f KiB; "
-                "with the icon %.1f ms, %.0f KiB\n",
-                text.ms(), text.kib(), icon.ms(), icon.kib());
-    bench::print_ratio("startup_time_" + platform, ours.ms() / bare.ms(), 1.10);
-    bench::print_ratio("startup_memory_" + platform, ours.kib() / bare.kib(), 1.10);
-    bench::print_ratio("startup_time_field_floor_" + platform, ours.ms() / text.ms(), 1.10);
-    bench::print_ratio("startup_memory_field_floor_" + platform, ours.kib() / text.kib(), 1.10);
+    std::printf(
+        "start-up: main window first painted after %.1f ms, peak memory %.0f KiB; empty "
+        "window %.1f ms, %.0f KiB\n",
+        ours.ms(), ours.kib(), bare.ms(), bare.kib());
+    std::printf(
+        "  floor: the empty window with a line of text and a focused field %.1f ms, %.0f KiB; "
+        "with a line in each of the main window's font sizes too %.1f ms, %.0f KiB\n",
+        text.ms(), text.kib(), fonts.ms(), fonts.kib());
+    std::printf("  the empty window with the icon %.1f ms, %.0f KiB\n", icon.ms(), icon.kib());
+    bench::print_ratio("startup_time_" + platform, ours.ms() / text.ms(), 1.10);
+    bench::print_ratio("startup_memory_" + platform, ours.kib() / text.kib(), 1.10);
+    // Information only: against a window that starts no font at all.
+    std::printf("startup_time_vs_empty_window_%s: %.3f times\n", platform.c_str(),
+                ours.ms() / bare.ms());
+    std::printf("startup_memory_vs_empty_window_%s: %.3f times\n", platform.c_str(),
+                ours.kib() / bare.kib());
     return 0;
 } catch (const std::exception& e) {
     std::fprintf(stderr, "startup_bench: %s\n", e.what());

@@ -86,6 +86,16 @@ void TEdit::show_text(std::string_view text) {
     owner_.mark_changed(BoundsRect());
 }
 
+void TEdit::PreferNoShaping() {
+    // A font of its own is one more for Qt to look up: that waits until the first frame is on
+    // screen, which the font would not change.
+    owner_.after_first_paint([this] {
+        QFont font = to_qfont(Font);
+        font.setStyleStrategy(QFont::PreferNoShaping);
+        edit_->setFont(font);
+    });
+}
+
 QWidget* TEdit::widget() const { return edit_.get(); }
 
 namespace {

@@ -74,6 +74,9 @@ public:
     void SetText(std::string_view text);
     // Puts a text that waits for the next frame in the field.
     void show_pending_text();
+    // Lays its texts out without shaping (no kerning, no ligatures), which is faster, from the
+    // first repaint on. Only for fields whose texts that leaves pixel for pixel as they are.
+    void PreferNoShaping();
 
     QWidget* widget() const override;
     QLineEdit* line_edit() const { return edit_.get(); }

@@ -15,6 +15,7 @@
 #include <QWindow>
 #include <QAbstractNativeEventFilter>
 #include <algorithm>
+#include <utility>
 
 #include <xcb/xcb.h>
 
@@ -73,7 +74,12 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override {
-        painted = true;
+        if (!painted) {
+            painted = true;
+            // The paint event comes before the back buffer goes to the window system.
+            if (!form_.after_first_paint_.empty())
+                QTimer::singleShot(0, this, [this] { form_.run_after_first_paint(); });
+        }
         const QRegion area = event->region();
         const QRegion copy = area & copy_only;
         copy_only -= area;
@@ -286,6 +292,16 @@ void TForm::Show() {
     }
     window_->show();
     window_->fit_outer_size();
+}
+
+void TForm::after_first_paint(std::function<void()> action) {
+    after_first_paint_.push_back(std::move(action));
+    if (client_->painted && after_first_paint_.size() == 1)
+        QTimer::singleShot(0, client_, [this] { run_after_first_paint(); });
+}
+
+void TForm::run_after_first_paint() {
+    for (const auto& action : std::exchange(after_first_paint_, {})) action();
 }
 
 void TForm::user_acted() {

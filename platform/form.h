@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QRegion>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -39,6 +40,10 @@ public:
     // tab order.
     void Show();
 
+    // Runs `action` once the window's first repaint is complete (on the next turn of the event
+    // loop): for work that the first frame does not need.
+    void after_first_paint(std::function<void()> action);
+
     // The top-level window and the widget that holds the controls.
     QWidget* window() const;
     QWidget* client() const;
@@ -65,6 +70,7 @@ private:
     friend class FormWindow;
 
     void apply_tab_order();
+    void run_after_first_paint();
     void repaint_area(QPainter& painter, const QRegion& handlers_region,
                       const QRegion& copy_region);
     void flush_canvases();
@@ -87,6 +93,7 @@ private:
     // A repaint of the window system in between runs the handlers there as anywhere else.
     QRegion pending_copy_;
     bool tab_order_applied_ = false;
+    std::vector<std::function<void()>> after_first_paint_;
 };
 
 }  // namespace platform

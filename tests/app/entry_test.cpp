@@ -1,7 +1,12 @@
-// The program's entry: it takes no command line, and Qt's own options do not reach it either.
+// The program's entry: it takes no command line, and Qt's own options do not reach it either;
+// the window icon comes once the first frame is on screen.
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QElapsedTimer>
+#include <QEvent>
+#include <QIcon>
+#include <QImage>
 #include <QTimer>
 #include <QWidget>
 #include <cstdio>
@@ -38,6 +43,47 @@ TEST(EntryTest, QtOptionsOnTheCommandLineChangeNothing) {
     EXPECT_FALSE(right_to_left) << "-reverse mirrored the window";
     EXPECT_TRUE(style_sheet.isEmpty()) << "-stylesheet was read: " << style_sheet.toStdString();
     EXPECT_EQ(arguments.size(), 1) << arguments.join(' ').toStdString();
+}
+
+// Watches the first paint of the client area: whether the icon was already set then.
+class FirstPaintWatch : public QObject {
+  public:
+    bool painted = false;
+    bool icon_at_first_paint = false;
+
+    bool eventFilter(QObject*, QEvent* e) override {
+        if (e->type() == QEvent::Paint && !painted) {
+            painted = true;
+            icon_at_first_paint = !QGuiApplication::windowIcon().isNull();
+        }
+        return false;
+    }
+};
+
+TEST(EntryTest, TheWindowIconComesOnceTheFirstRepaintIsDone) {
+    char name[] = "talvo1";
+    char* argv[] = {name, nullptr};
+    FirstPaintWatch watch;
+    bool window_icon = false;
+    QImage icon_image;
+    QElapsedTimer waited;
+    run_program(1, argv, [&](TForm1& form) {
+        form.client()->installEventFilter(&watch);
+        waited.start();
+        auto* poll = new QTimer(form.window());
+        QObject::connect(poll, &QTimer::timeout, [&, poll] {
+            window_icon = !form.window()->windowIcon().isNull();
+            if (!window_icon && waited.elapsed() < 10000) return;
+            poll->stop();
+            icon_image = form.window()->windowIcon().pixmap(64, 64).toImage();
+            form.window()->close();
+        });
+        poll->start(5);
+    });
+    EXPECT_TRUE(watch.painted);
+    EXPECT_FALSE(watch.icon_at_first_paint) << "the icon was looked up before the first frame";
+    ASSERT_TRUE(window_icon) << "no window icon 10 s after the first repaint";
+    EXPECT_EQ(icon_image.size(), QSize(64, 64));
 }
 
 }  // namespace

@@ -403,6 +403,30 @@ TEST_F(FormTest, FirstShowPaintsBothBoxesInCreationOrderWithANewCanvas) {
     EXPECT_EQ(screen_difference(Bitmap(100, 30, kWindow), 0, 70), "") << "between the boxes";
 }
 
+TEST_F(FormTest, WorkAfterTheFirstPaintWaitsForItAndRunsOnce) {
+    TestForm later;
+    int runs = 0;
+    bool lower_painted = false, painted_first = false;
+    later.after_first_paint([&] {
+        ++runs;
+        painted_first = lower_painted;
+    });
+    later.Lower.OnPaint = [&](TObject*) { lower_painted = true; };
+    settle();
+    EXPECT_EQ(runs, 0) << "ran before the window was shown";
+    later.Show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(later.window()));
+    settle();
+    EXPECT_EQ(runs, 1);
+    EXPECT_TRUE(painted_first) << "ran before the first paint was done";
+    // Once painted, what is added runs on the next turn of the event loop, not inside the call.
+    later.after_first_paint([&] { ++runs; });
+    EXPECT_EQ(runs, 1);
+    later.client()->repaint();
+    settle();
+    EXPECT_EQ(runs, 2) << "the later work ran " << runs - 1 << " times";
+}
+
 TEST_F(FormTest, RepaintCallsTheHandlersOfTheBoxesItReachesInCreationOrder) {
     struct Case {
         const char* name;
