@@ -92,7 +92,9 @@ TEST_F(DesktopTest, UncoveringOnePaintBoxRunsItsHandlerAlone) {
     SCOPED_TRACE("the histogram alone");
     form->etat.x_bille = -7;  // a repaint of the board would move it back
     cover_and_uncover(on_screen(form->PaintBox2).adjusted(20, 10, -20, -10));
-    EXPECT_EQ(output_texts(), kRunTexts) << "the histogram's handler shows the snapshot";
+    EXPECT_TRUE(wait_for([&] { return output_texts() == kRunTexts; }))
+        << "the histogram's handler shows the snapshot";
+    settle();
     EXPECT_EQ(form->etat.x_bille, -7) << "the board was prepared";
     EXPECT_EQ(histo_pixel(kAboveBarsX, kAboveBarsY), clBtnFace);
     EXPECT_EQ(histo_pixel(kBin4X, kBin4Y), clBlue);
@@ -101,7 +103,9 @@ TEST_F(DesktopTest, UncoveringOnePaintBoxRunsItsHandlerAlone) {
 
     SCOPED_TRACE("the board alone");
     cover_and_uncover(on_screen(form->PaintBox1).adjusted(20, 20, -20, -20));
-    EXPECT_EQ(output_texts(), kZeros) << "the board's handler clears the boxes";
+    EXPECT_TRUE(wait_for([&] { return output_texts() == kZeros; }))
+        << "the board's handler clears the boxes";
+    settle();
     EXPECT_EQ(form->etat.x_bille, 150) << "the ball back at the start of height 9";
     EXPECT_EQ(histo_pixel(kBin4X, kBin4Y), clLime) << "and clears the whole histogram";
     EXPECT_EQ(screen_pixel(form->PaintBox2, kBin4X, kBin4Y), clLime);
@@ -126,8 +130,8 @@ TEST_F(DesktopTest, TheBoardUncoveredByAnErrorBoxDoesNotShowItAgain) {
 
     form->Edit1.SetText("abc");
     click(form->Button1);
+    ASSERT_TRUE(wait_for([&] { return shown.size() == 1u; })) << "no error box";
     settle(500);
-    ASSERT_EQ(shown.size(), 1u);
     ASSERT_TRUE(box_area.intersects(on_screen(form->PaintBox1))) << "the box was not over the board";
     EXPECT_EQ(shown.size(), 1u) << "shown again by the repaint that its closing caused";
 
@@ -135,8 +139,8 @@ TEST_F(DesktopTest, TheBoardUncoveredByAnErrorBoxDoesNotShowItAgain) {
     QTest::keyClicks(form->Edit1.line_edit(), "x");
     QTest::keyClick(form->Edit1.line_edit(), Qt::Key_Backspace);
     cover_and_uncover(on_screen(form->PaintBox1).adjusted(20, 20, -20, -20));
-    settle(500);
-    ASSERT_EQ(shown.size(), 2u) << "after the user acts, the same failure is shown again";
+    ASSERT_TRUE(wait_for([&] { return shown.size() == 2u; }))
+        << "after the user acts, the same failure is shown again";
     EXPECT_EQ(shown[1], shown[0]);
     settle(300);
     EXPECT_EQ(shown.size(), 2u);
