@@ -1,7 +1,6 @@
 #include "app/talvo.h"
 
 #include <limits>
-#include <utility>
 
 #include "platform/numbers.h"
 #include "views/board_view.h"
@@ -193,9 +192,7 @@ void TForm1::tir(TObject*) {
             views::effacer_barres(histo, etat);
             pause();
         }
-        const std::int32_t lue = std::exchange(etat.hauteur_lache, hauteur);
-        etat.classer_lache();
-        etat.hauteur_lache = lue;
+        etat.classer_lache(hauteur);
         if (ball_placed_) views::effacer_bille(planche, etat);
         etat.calculer_frequences(n);
         views::dessiner_barres(histo, etat, etat.frequences, clBlue);

@@ -44,8 +44,7 @@ void Simulation::avancer_bille(std::int32_t direction) {
     x_bille = add(x_bille, mul(half_step(*this), direction));
 }
 
-void Simulation::classer_lache() {
-    const std::int32_t e = hauteur_lache;
+void Simulation::classer_lache(std::int32_t e) {
     const std::int32_t d = deplacement;
     // Only the displacements of row e: -e, -e + 2, ..., e.
     if (e < 1 || e > 9 || d < -e || d > e || (d + e) % 2 != 0) {

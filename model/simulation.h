@@ -47,7 +47,9 @@ struct Simulation {
         deplacement = static_cast<std::int32_t>(static_cast<std::uint32_t>(deplacement) +
                                                 static_cast<std::uint32_t>(sens));
     }
-    void classer_lache();
+    void classer_lache() { classer_lache(hauteur_lache); }
+    // The same for a drop made from height `e`, whatever the field holds now.
+    void classer_lache(std::int32_t e);
     void calculer_frequences(std::int32_t n);
     void figer_resultats();
     void remettre_a_zero();

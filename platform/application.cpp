@@ -213,10 +213,13 @@ void TApplication::FlushAll() {
     holding_frame_ = false;
     for (TForm* f : forms_) f->Flush();
     last_flush_ = std::chrono::steady_clock::now();
+    // Read once a frame rather than at every pause; a window moved to another screen takes
+    // the new rate from its next frame.
+    next_flush_ = last_flush_ + frame_interval();
 }
 
 void TApplication::FlushPaced() {
-    if (std::chrono::steady_clock::now() - last_flush_ >= frame_interval())
+    if (std::chrono::steady_clock::now() >= next_flush_)
         FlushAll();
     else
         holding_frame_ = true;

@@ -88,6 +88,7 @@ public:
     std::chrono::nanoseconds frame_interval() const;
     void set_frame_interval(std::optional<std::chrono::nanoseconds> interval) {
         frame_interval_ = interval;
+        next_flush_ = last_flush_ + frame_interval();
     }
     void register_form(TForm* form);
     void unregister_form(TForm* form);
@@ -107,6 +108,7 @@ private:
     bool flush_posted_ = false;
     std::optional<std::chrono::nanoseconds> frame_interval_;
     std::chrono::steady_clock::time_point last_flush_{};
+    std::chrono::steady_clock::time_point next_flush_{};
 };
 
 // The one application object; valid between its construction and destruction.

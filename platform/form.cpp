@@ -92,36 +92,32 @@ private:
 };
 
 // The top-level window: the sizing frame with automatic scroll bars around the client area.
-class FormWindow : public QScrollArea {
+//
+// What an X server reports as exposed has lost its pixels: it is repainted with the handlers, as
+// when the window is first shown, where Qt alone would copy its backing store. Only the server's
+// own reports count: Qt also makes exposes of its own (a whole window after a shrink, every
+// resize on the headless platform), which uncover nothing. A compositor keeps the window's
+// pixels and reports nothing.
+class FormWindow : public QScrollArea, public QAbstractNativeEventFilter {
 public:
     explicit FormWindow(TForm& form) : form_(form) {
-        all().push_back(this);
+        qApp->installNativeEventFilter(this);
         setFrameShape(QFrame::NoFrame);
         setWidgetResizable(true);
         // The window itself takes no part in the tab order: Tab wraps from the last field.
         setFocusPolicy(Qt::NoFocus);
     }
 
-    ~FormWindow() override { std::erase(all(), this); }
+    ~FormWindow() override { qApp->removeNativeEventFilter(this); }
 
-    static std::vector<FormWindow*>& all() {
-        static std::vector<FormWindow*> windows;
-        return windows;
-    }
-
-    // Repaints with the handlers what the window system lost, in the window's device pixels.
-    void uncovered(const QRect& lost) {
-        ClientArea* client = form_.client_;
-        if (!client->painted) return;  // the first paint is on its way
-        const qreal ratio = devicePixelRatioF();
-        const QRect logical(QPoint(int(lost.left() / ratio), int(lost.top() / ratio)),
-                            QPoint(int((lost.right() + 1) / ratio + 0.999) - 1,
-                                   int((lost.bottom() + 1) / ratio + 0.999) - 1));
-        const QRegion part =
-            QRegion(logical.translated(client->mapFrom(this, QPoint(0, 0)))) & client->in_view();
-        if (part.isEmpty()) return;
-        client->copy_only -= part;
-        client->update(part);
+    bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override {
+        if (type != "xcb_generic_event_t") return false;
+        const auto* event = static_cast<const xcb_generic_event_t*>(message);
+        if ((event->response_type & 0x7F) != XCB_EXPOSE) return false;
+        const auto* expose = reinterpret_cast<const xcb_expose_event_t*>(event);
+        if (expose->window == internalWinId())
+            uncovered(QRect(expose->x, expose->y, expose->width, expose->height));
+        return false;
     }
 
     // The designed size is the outer size; the frame is known only once the window is shown.
@@ -139,6 +135,21 @@ public:
     }
 
 protected:
+    // Repaints with the handlers what the window system lost, in the window's device pixels.
+    void uncovered(const QRect& lost) {
+        ClientArea* client = form_.client_;
+        if (!client->painted) return;  // the first paint is on its way
+        const qreal ratio = devicePixelRatioF();
+        const QRect logical =
+            QRectF(lost.x() / ratio, lost.y() / ratio, lost.width() / ratio, lost.height() / ratio)
+                .toAlignedRect();
+        const QRegion part =
+            QRegion(logical.translated(client->mapFrom(this, QPoint(0, 0)))) & client->in_view();
+        if (part.isEmpty()) return;
+        client->copy_only -= part;
+        client->update(part);
+    }
+
     void closeEvent(QCloseEvent* event) override {
         event->ignore();
         if (Application() && Application()->MainForm() == &form_)
@@ -159,13 +170,11 @@ protected:
             return QScrollArea::event(e);
         // Qt repaints a resized window whole; only what comes into view is a real repaint. What
         // was in view but is no longer must not be marked: it comes back by a real repaint too.
-        const QRegion was_shown = shown_part();
+        const QRegion was_shown = form_.client_->in_view();
         const bool done = QScrollArea::event(e);
-        form_.client_->copy_only += was_shown & shown_part();
+        form_.client_->copy_only += was_shown & form_.client_->in_view();
         return done;
     }
-
-    QRegion shown_part() const { return form_.client_->in_view(); }
 
     void resizeEvent(QResizeEvent* e) override {
         if (fitted_ && size() != expected_size_) user_resized_ = true;
@@ -194,25 +203,6 @@ private:
 
 namespace {
 
-// What an X server reports as exposed has lost its pixels: it is repainted with the handlers, as
-// when the window is first shown, where Qt alone would copy its backing store. Only the server's
-// own reports count: Qt also makes exposes of its own (a whole window after a shrink, every
-// resize on the headless platform), which uncover nothing. A compositor keeps the window's
-// pixels and reports nothing.
-class ExposeWatcher : public QAbstractNativeEventFilter {
-public:
-    bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override {
-        if (type != "xcb_generic_event_t") return false;
-        const auto* event = static_cast<const xcb_generic_event_t*>(message);
-        if ((event->response_type & 0x7F) != XCB_EXPOSE) return false;
-        const auto* expose = reinterpret_cast<const xcb_expose_event_t*>(event);
-        const QRect lost(expose->x, expose->y, expose->width, expose->height);
-        for (FormWindow* window : FormWindow::all())
-            if (window->internalWinId() == expose->window) window->uncovered(lost);
-        return false;
-    }
-};
-
 // The top-level window is what a screen reader announces as the frame around the focused field,
 // with its caption: a scroll area on its own would be a nameless filler.
 QAccessibleInterface* form_window_accessible(const QString&, QObject* object) {
@@ -229,9 +219,6 @@ TForm::TForm(const TFormDesign& design)
     : design_(design), window_(std::make_unique<FormWindow>(*this)) {
     static const bool accessible_factory = (QAccessible::installFactory(form_window_accessible), true);
     (void)accessible_factory;
-    static ExposeWatcher expose_watcher;
-    static const bool watching = (qApp->installNativeEventFilter(&expose_watcher), true);
-    (void)watching;
     client_ = new ClientArea(*this);
     QPalette palette = client_->palette();
     for (auto group : {QPalette::Active, QPalette::Inactive})

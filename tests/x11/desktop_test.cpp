@@ -27,12 +27,40 @@ using platform::TPaintBox;
 const std::vector<std::string> kRunTexts{"0", "0", "20", "0", "40", "10", "0", "30", "0", "0", "100"};
 const std::vector<std::string> kZeros(11, "0");
 
+// A point of the histogram above every bar of the snapshot, and one inside the bar of bin 4.
+constexpr int kAboveBarsX = 135, kAboveBarsY = 20;
+constexpr int kBin4X = 135, kBin4Y = 80;
+
 class DesktopTest : public WindowTest {
 protected:
     void SetUp() override {
         WindowTest::SetUp();
+        activate();
+    }
+
+    void activate() {
         form->window()->activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(form->window()));
+    }
+
+    // The first run's ten drops, then a prepare: the boxes show 0 and the histogram no bar,
+    // while the snapshot holds the run's result.
+    void run_then_prepare() {
+        run("9", "10");
+        ASSERT_EQ(output_texts(), kRunTexts);
+        click(form->Button1);
+        process_events();
+        ASSERT_EQ(output_texts(), kZeros);
+    }
+
+    // What the histogram's handler alone leaves, in the bitmap and on the screen: the snapshot's
+    // bars on the window colour, and the board not prepared (its ball marked at x -7).
+    void expect_snapshot_bars_on_the_window_colour() {
+        EXPECT_EQ(form->etat.x_bille, -7) << "the board was prepared";
+        EXPECT_EQ(histo_pixel(kAboveBarsX, kAboveBarsY), clBtnFace);
+        EXPECT_EQ(histo_pixel(kBin4X, kBin4Y), clBlue);
+        EXPECT_EQ(screen_pixel(form->PaintBox2, kAboveBarsX, kAboveBarsY), clBtnFace);
+        EXPECT_EQ(screen_pixel(form->PaintBox2, kBin4X, kBin4Y), clBlue);
     }
 
     // Waits for `done` while Qt delivers what the X server sends.
@@ -78,16 +106,9 @@ protected:
     }
 };
 
-// A point of the histogram above every bar of the snapshot, and one inside the bar of bin 4.
-constexpr int kAboveBarsX = 135, kAboveBarsY = 20;
-constexpr int kBin4X = 135, kBin4Y = 80;
-
 TEST_F(DesktopTest, UncoveringOnePaintBoxRunsItsHandlerAlone) {
-    run("9", "10");
-    ASSERT_EQ(output_texts(), kRunTexts);
-    click(form->Button1);  // the prepare clears the boxes and the histogram
-    process_events();
-    ASSERT_EQ(output_texts(), kZeros);
+    run_then_prepare();
+    if (HasFatalFailure()) return;
 
     SCOPED_TRACE("the histogram alone");
     form->etat.x_bille = -7;  // a repaint of the board would move it back
@@ -95,11 +116,7 @@ TEST_F(DesktopTest, UncoveringOnePaintBoxRunsItsHandlerAlone) {
     EXPECT_TRUE(wait_for([&] { return output_texts() == kRunTexts; }))
         << "the histogram's handler shows the snapshot";
     settle();
-    EXPECT_EQ(form->etat.x_bille, -7) << "the board was prepared";
-    EXPECT_EQ(histo_pixel(kAboveBarsX, kAboveBarsY), clBtnFace);
-    EXPECT_EQ(histo_pixel(kBin4X, kBin4Y), clBlue);
-    EXPECT_EQ(screen_pixel(form->PaintBox2, kAboveBarsX, kAboveBarsY), clBtnFace);
-    EXPECT_EQ(screen_pixel(form->PaintBox2, kBin4X, kBin4Y), clBlue);
+    expect_snapshot_bars_on_the_window_colour();
 
     SCOPED_TRACE("the board alone");
     cover_and_uncover(on_screen(form->PaintBox1).adjusted(20, 20, -20, -20));
@@ -168,25 +185,17 @@ TEST_F(DesktopTest, WhatComesIntoViewIsRepaintedByItsHandler) {
         window()->resize(620, 334);
         ASSERT_TRUE(wait_for([&] { return window()->height() == 334; }));
         settle();
-        run("9", "10");
-        ASSERT_EQ(output_texts(), kRunTexts);
-        click(form->Button1);
-        process_events();
-        ASSERT_EQ(output_texts(), kZeros);
+        run_then_prepare();
+        if (HasFatalFailure()) return;
 
         form->etat.x_bille = -7;  // a repaint of the board would move it back
         c.bring_into_view();
         ASSERT_TRUE(wait_for([&] { return output_texts() == kRunTexts; }))
             << "the histogram's handler did not run";
         settle();
-        EXPECT_EQ(form->etat.x_bille, -7) << "the board was prepared";
-        EXPECT_EQ(histo_pixel(kAboveBarsX, kAboveBarsY), clBtnFace);
-        EXPECT_EQ(histo_pixel(kBin4X, kBin4Y), clBlue);
-        EXPECT_EQ(screen_pixel(form->PaintBox2, kAboveBarsX, kAboveBarsY), clBtnFace);
-        EXPECT_EQ(screen_pixel(form->PaintBox2, kBin4X, kBin4Y), clBlue);
+        expect_snapshot_bars_on_the_window_colour();
         open_window();
-        form->window()->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(form->window()));
+        activate();
     }
 }
 
