@@ -7,6 +7,7 @@
 #include <QScreen>
 #include <QTextBoundaryFinder>
 #include <QWidget>
+#include <algorithm>
 #include <chrono>
 #include <thread>
 
@@ -225,6 +226,17 @@ void TApplication::FlushPaced() {
         holding_frame_ = true;
 }
 
+void TApplication::PauseUntil(std::chrono::steady_clock::time_point end) {
+    // The pause counts from its start: a frame shown during it is part of it, so that a run
+    // lasts its pauses and not its pauses plus the frames it showed.
+    FlushPaced();
+    if (holding_frame_ && next_flush_ < end) {
+        std::this_thread::sleep_until(next_flush_);
+        FlushAll();
+    }
+    std::this_thread::sleep_until(end);
+}
+
 std::chrono::nanoseconds TApplication::frame_interval() const {
     if (frame_interval_) return *frame_interval_;
     const QScreen* screen = main_form_ ? main_form_->window()->screen() : QGuiApplication::primaryScreen();
@@ -240,8 +252,11 @@ void TApplication::unregister_form(TForm* form) {
 }
 
 void Sleep(std::int32_t milliseconds) {
-    if (Application()) Application()->FlushPaced();
-    if (milliseconds > 0) std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
+    const auto start = std::chrono::steady_clock::now();
+    if (Application())
+        Application()->PauseUntil(start + std::chrono::milliseconds(std::max(0, milliseconds)));
+    else if (milliseconds > 0)
+        std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
 }
 
 }  // namespace platform

@@ -78,6 +78,8 @@ public:
     // only once a frame interval has passed since they last did; until then they wait, and
     // TEdit::SetText keeps its text for the next frame.
     void FlushPaced();
+    // A pause to `end`: the frame that falls due during it is shown then, within the pause.
+    void PauseUntil(std::chrono::steady_clock::time_point end);
     // A flush once the events being handled are done, for drawing that a repaint did beyond
     // its area.
     void post_flush_request();
@@ -114,8 +116,8 @@ private:
 // The one application object; valid between its construction and destruction.
 TApplication* Application();
 
-// The run's pause: what has been drawn is put on screen first, at the display's pace
-// (FlushPaced). A count of 0 or less does not sleep.
+// The run's pause: what has been drawn goes on screen at the display's pace (FlushPaced),
+// within the pause's own time. A count of 0 or less does not sleep.
 void Sleep(std::int32_t milliseconds);
 
 }  // namespace platform

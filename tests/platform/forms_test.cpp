@@ -683,6 +683,24 @@ TEST_F(FormTest, WithinAFrameThePauseKeepsDrawingAndTextsForTheNextOne) {
     EXPECT_EQ(calls, Calls{});
 }
 
+// A pause longer than a frame shows the frame that falls due during it, before it ends: the
+// run's pace is its pauses, not its pauses plus the frames it shows after them.
+TEST_F(FormTest, APauseShowsTheFrameDueWithinIt) {
+    application().set_frame_interval(std::chrono::milliseconds(5));
+    cover(form->Upper, clLime);
+    form->Edit1.SetText("1");
+    application().FlushAll();
+    form->Upper.Canvas()->Brush.Color = clRed;
+    form->Upper.Canvas()->Rectangle(30, 20, 50, 40);
+    form->Edit1.SetText("2");
+    Sleep(20);
+    EXPECT_FALSE(application().holding_frame());
+    EXPECT_EQ(screen_pixel(form->Upper.Left + 40, form->Upper.Top + 30), clRed);
+    EXPECT_EQ(form->Edit1.line_edit()->text().toStdString(), "2");
+    EXPECT_EQ(calls, Calls{});
+    application().set_frame_interval(std::nullopt);
+}
+
 // The text an edit already shows, written again, changes nothing: no repaint, and what the
 // user has selected in it stays selected. A run rewrites every output box after each drop.
 TEST_F(FormTest, WritingTheTextAnEditShowsLeavesItAsItIs) {
