@@ -4,6 +4,7 @@
 #include <QAccessibleWidget>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QFont>
 #include <QImage>
 #include <QLineEdit>
 #include <QPainter>
@@ -15,6 +16,7 @@
 #include <QWindow>
 #include <QAbstractNativeEventFilter>
 #include <algorithm>
+#include <optional>
 #include <utility>
 
 #include <xcb/xcb.h>
@@ -203,6 +205,9 @@ private:
 
 namespace {
 
+// The desktop's application font while a form's controls are made, with the form that holds it.
+std::optional<QFont> g_desktop_font;
+
 // The top-level window is what a screen reader announces as the frame around the focused field,
 // with its caption: a scroll area on its own would be a nameless filler.
 QAccessibleInterface* form_window_accessible(const QString&, QObject* object) {
@@ -225,12 +230,22 @@ TForm::TForm(const TFormDesign& design)
         palette.setColor(group, QPalette::Window, to_qcolor(design_.Color));
     client_->setPalette(palette);
     client_->setFont(to_qfont(design_.Font));
+    // Qt lays out a new line edit's empty text in the application's font before the edit gets
+    // its own: while the controls are made the form's font stands in, so that start-up does
+    // not load the desktop's font, which the window never shows. Message boxes and menus get
+    // it back before the form is shown.
+    if (!g_desktop_font) {
+        g_desktop_font = QApplication::font();
+        QApplication::setFont(client_->font());
+        holds_desktop_font_ = true;
+    }
     window_->setWidget(client_);
     window_->setWindowTitle(to_qstring(design_.Caption));
     if (Application()) Application()->register_form(this);
 }
 
 TForm::~TForm() {
+    give_back_desktop_font();
     if (Application()) Application()->unregister_form(this);
 }
 
@@ -277,8 +292,15 @@ void TForm::Show() {
         window_->move(frame.topLeft());
         apply_tab_order();
     }
+    give_back_desktop_font();
     window_->show();
     window_->fit_outer_size();
+}
+
+void TForm::give_back_desktop_font() {
+    if (!std::exchange(holds_desktop_font_, false)) return;
+    QApplication::setFont(*g_desktop_font);
+    g_desktop_font.reset();
 }
 
 void TForm::after_first_paint(std::function<void()> action) {

@@ -71,6 +71,7 @@ private:
 
     void apply_tab_order();
     void run_after_first_paint();
+    void give_back_desktop_font();
     void repaint_area(QPainter& painter, const QRegion& handlers_region,
                       const QRegion& copy_region);
     void flush_canvases();
@@ -93,6 +94,7 @@ private:
     // A repaint of the window system in between runs the handlers there as anywhere else.
     QRegion pending_copy_;
     bool tab_order_applied_ = false;
+    bool holds_desktop_font_ = false;
     std::vector<std::function<void()>> after_first_paint_;
 };
 

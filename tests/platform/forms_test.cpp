@@ -715,6 +715,40 @@ TEST_F(FormTest, WritingTheTextAnEditShowsLeavesItAsItIs) {
 }
 
 // ---------------------------------------------------------------------------------------------
+// The application's font: the form's while its controls are made, so that Qt loads no other
+// before the first frame; the desktop's again, for message boxes and menus, once the form is
+// shown or gone, whichever comes first, with one form or two made in turn.
+
+TEST(FormFontTest, TheDesktopFontIsBackOnceTheFormIsShownOrGone) {
+    application();
+    const QFont desktop = QApplication::font();
+    ASSERT_NE(desktop, to_qfont(kFont)) << "the check needs a desktop font unlike the form's";
+    {
+        SCOPED_TRACE("shown");
+        TestForm form;
+        form.Show();
+        EXPECT_EQ(QApplication::font(), desktop);
+    }
+    EXPECT_EQ(QApplication::font(), desktop);
+    {
+        SCOPED_TRACE("gone without being shown");
+        auto form = std::make_unique<TestForm>();
+        form.reset();
+        EXPECT_EQ(QApplication::font(), desktop);
+    }
+    {
+        SCOPED_TRACE("a second form made before the first is shown");
+        TestForm first, second;
+        first.Show();
+        EXPECT_EQ(QApplication::font(), desktop);
+        second.Show();
+        EXPECT_EQ(QApplication::font(), desktop);
+    }
+    EXPECT_EQ(QApplication::font(), desktop);
+    QCoreApplication::processEvents(QEventLoop::AllEvents);
+}
+
+// ---------------------------------------------------------------------------------------------
 // The pause.
 
 TEST(SleepTest, ACountOfZeroOrLessReturnsAtOnce) {
