@@ -318,7 +318,9 @@ void TForm::user_acted() {
 }
 
 void TForm::mark_changed(const TRect& r) {
-    if (client_->isVisible()) pending_copy_ += to_region(r) & client_->in_view();
+    // What the repaint under way covers reaches the screen with it: the client's children, an
+    // edit written by a paint handler among them, are painted after the client.
+    if (client_->isVisible()) pending_copy_ += (to_region(r) & client_->in_view()) - repainting_;
 }
 
 void TForm::flush_canvases() {
@@ -349,6 +351,11 @@ void TForm::Flush() {
 void TForm::repaint_area(QPainter& painter, const QRegion& handlers_region,
                          const QRegion& copy_region) {
     const QRegion area = handlers_region | copy_region;
+    repainting_ = area;
+    const struct Done {
+        QRegion& repainting;
+        ~Done() { repainting = QRegion(); }
+    } done{repainting_};
     const auto image_rect = [](const TPaintBox* box) {
         return QRect(box->Left, box->Top, box->pixels().width(), box->pixels().height());
     };

@@ -93,6 +93,7 @@ private:
     // Drawn or written since the last flush, in view: what the next flush copies to the screen.
     // A repaint of the window system in between runs the handlers there as anywhere else.
     QRegion pending_copy_;
+    QRegion repainting_;  // the area of the client's repaint under way
     bool tab_order_applied_ = false;
     bool holds_desktop_font_ = false;
     std::vector<std::function<void()>> after_first_paint_;

@@ -701,6 +701,41 @@ TEST_F(FormTest, APauseShowsTheFrameDueWithinIt) {
     application().set_frame_interval(std::nullopt);
 }
 
+// The first frame shows the text a paint handler writes into an edit: the handler runs within
+// the client's paint, and the edits are painted after it. The flush that follows does not paint
+// the edit again; only Qt's own update for the new text may.
+TEST(FirstShowTest, AnEditWrittenByAPaintHandlerIsNotFlushedAgain) {
+    application();
+    struct PaintCounter : QObject {
+        int paints = 0;
+        bool eventFilter(QObject*, QEvent* e) override {
+            if (e->type() == QEvent::Paint) ++paints;
+            return false;
+        }
+    };
+    // The edit's paints from the form's first show until all is settled and flushed.
+    const auto paints_of_the_edit = [](const std::string& written) {
+        TestForm form;
+        form.Upper.OnPaint = [&](TObject*) {
+            if (!written.empty()) form.Edit1.SetText(written);
+        };
+        PaintCounter counter;
+        form.Edit1.line_edit()->installEventFilter(&counter);
+        form.Show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(form.window()));
+        for (int i = 0; i < 3; ++i) QCoreApplication::processEvents(QEventLoop::AllEvents);
+        application().FlushAll();
+        QCoreApplication::processEvents(QEventLoop::AllEvents);
+        form.Edit1.line_edit()->removeEventFilter(&counter);
+        if (!written.empty()) {
+            EXPECT_EQ(form.Edit1.line_edit()->text().toStdString(), written);
+        }
+        return counter.paints;
+    };
+    const int unwritten = paints_of_the_edit("");
+    EXPECT_LE(paints_of_the_edit("Écrit en peignant"), unwritten + 1);
+}
+
 // The text an edit already shows, written again, changes nothing: no repaint, and what the
 // user has selected in it stays selected. A run rewrites every output box after each drop.
 TEST_F(FormTest, WritingTheTextAnEditShowsLeavesItAsItIs) {
