@@ -117,7 +117,10 @@ int main(int argc, char** argv) try {
     std::printf("  the empty window with the icon %.1f ms, %.0f KiB\n", icon.ms(), icon.kib());
     bench::print_ratio("startup_time_" + platform, ours.ms() / text.ms(), 1.10);
     bench::print_ratio("startup_memory_" + platform, ours.kib() / text.kib(), 1.10);
-    // Information only: against a window that starts no font at all.
+    // Information only: against the floor that also starts the main window's three font sizes,
+    // and against a window that starts no font at all.
+    std::printf("startup_time_vs_fonts_floor_%s: %.3f times\n", platform.c_str(),
+                ours.ms() / fonts.ms());
     std::printf("startup_time_vs_empty_window_%s: %.3f times\n", platform.c_str(),
                 ours.ms() / bare.ms());
     std::printf("startup_memory_vs_empty_window_%s: %.3f times\n", platform.c_str(),
