@@ -252,11 +252,12 @@ void TApplication::unregister_form(TForm* form) {
 }
 
 void Sleep(std::int32_t milliseconds) {
-    const auto start = std::chrono::steady_clock::now();
+    const auto end =
+        std::chrono::steady_clock::now() + std::chrono::milliseconds(std::max(0, milliseconds));
     if (Application())
-        Application()->PauseUntil(start + std::chrono::milliseconds(std::max(0, milliseconds)));
-    else if (milliseconds > 0)
-        std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
+        Application()->PauseUntil(end);
+    else
+        std::this_thread::sleep_until(end);
 }
 
 }  // namespace platform

@@ -3,13 +3,12 @@
 // what a run that shows every pause gives. CTest runs this program twice: in the C locale, and
 // with LC_ALL=fr_FR.UTF-8, whose decimal separator is a comma.
 #include <QImage>
-#include <QScreen>
-#include <QWidget>
 #include <chrono>
 #include <functional>
 #include <string>
 #include <vector>
 
+#include "tests/shown_client.h"
 #include "window_fixture.h"
 
 namespace {
@@ -40,16 +39,6 @@ protected:
         WindowTest::TearDown();
     }
 
-    // What the window system shows of the client area: the backing store, not a repaint.
-    QImage screen_image() {
-        QWidget* w = form->window();
-        const QPoint at = form->client()->mapTo(w, QPoint(0, 0));
-        return w->screen()
-            ->grabWindow(w->winId(), at.x(), at.y(), form->client()->width(),
-                         form->client()->height())
-            .toImage();
-    }
-
     Outcome run_with_frame_interval(std::chrono::nanoseconds interval) {
         open_window();
         platform::Application()->set_frame_interval(interval);
@@ -72,7 +61,7 @@ protected:
         });
         click(form->Button2);
         process_events();
-        out.screen = screen_image();
+        out.screen = shown_client(*form);
         for (platform::TWinControl* control : form->win_controls())
             if (auto* edit = dynamic_cast<platform::TEdit*>(control))
                 out.texts.push_back(edit->Name + "=" + edit->Text());

@@ -30,6 +30,7 @@
 #include <vector>
 
 #include "platform/qt_bridge.h"
+#include "tests/shown_client.h"
 
 namespace {
 
@@ -192,16 +193,8 @@ class FormTest : public ::testing::Test {
     void expose(const QRegion& r) { form->client()->repaint(r); }
     TRect whole_client() const { return {0, 0, form->client()->width(), form->client()->height()}; }
 
-    // What the window shows, in client coordinates: the offscreen platform's backing store.
-    // QWidget::grab would not do: it repaints the client, paint handlers included.
-    QImage screen() const {
-        QWidget* w = form->window();
-        const QPoint at = form->client()->mapTo(w, QPoint(0, 0));
-        return w->screen()
-            ->grabWindow(w->winId(), at.x(), at.y(), form->client()->width(),
-                         form->client()->height())
-            .toImage();
-    }
+    // What the window shows, in client coordinates.
+    QImage screen() const { return shown_client(*form); }
     TColor screen_pixel(int x, int y) const { return screen().pixel(x, y) & 0xFFFFFF; }
 
     // "" when the screen shows `expected` with its top-left corner at client (left, top).
