@@ -5,18 +5,20 @@
 
 #include <unistd.h>
 
+#include <QGuiApplication>
 #include <chrono>
 #include <cstdio>
 #include <iostream>
+#include <memory>
 
+#include "analysis/figure.h"
+#include "analysis/statistics.h"
 #include "model/generator.h"
 #include "model/simulation.h"
 #include "platform/numbers.h"
-#include "tools/figure.h"
 #include "tools/options.h"
 #include "tools/output.h"
 #include "tools/parallel_drops.h"
-#include "tools/statistics.h"
 
 namespace {
 
@@ -51,6 +53,28 @@ class Progress {
     bool shown_ = false;
 };
 
+// Fonts and painting need a QGuiApplication. The figure never opens a window, so the headless
+// platform does, unless the user chose another.
+void ensure_application() {
+    if (QCoreApplication::instance() != nullptr) {
+        return;
+    }
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    }
+    // The tool says what went wrong itself; Qt's notes about the session would only be noise.
+    qInstallMessageHandler([](QtMsgType type, const QMessageLogContext&, const QString& text) {
+        if (type == QtCriticalMsg || type == QtFatalMsg) {
+            std::fprintf(stderr, "galton-sim: %s\n", qPrintable(text));
+        }
+    });
+    static int argc = 1;
+    static char name[] = "galton-sim";
+    static char* argv[] = {name, nullptr};
+    static const std::unique_ptr<QGuiApplication> application =
+        std::make_unique<QGuiApplication>(argc, argv);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -79,19 +103,18 @@ int main(int argc, char** argv) {
         galton_sim::run_drops_parallel(result.s, model::program_generator(), options.drops,
                                        options.threads, std::ref(progress));
         if (options.stats) {
-            result.stats =
-                galton_sim::statistics(options.height, result.s.effectifs, options.drops);
+            result.stats = analysis::statistics(options.height, result.s.effectifs, options.drops);
         }
         output->run(result);
     }
     output->end();
     if (!options.figure.empty()) {
-        galton_sim::FigureData figure{options.height, options.drops, result.s.frequences, {}};
-        if (options.height >= 1 && options.height <= 9) {
-            figure.theorie = galton_sim::binomial_percentages(options.height);
-        }
-        if (!galton_sim::write_figure(options.figure, figure)) {
-            std::cerr << "galton-sim: --figure: cannot write '" << options.figure << "'\n";
+        ensure_application();
+        const std::string cause = analysis::write_figure(
+            options.figure, {options.height, options.drops, result.s.frequences, result.stats});
+        if (!cause.empty()) {
+            std::cerr << "galton-sim: --figure: cannot write '" << options.figure << "': " << cause
+                      << '\n';
             return 1;
         }
     }

@@ -4,8 +4,8 @@
 #include <filesystem>
 #include <thread>
 
+#include "analysis/figure.h"
 #include "platform/numbers.h"
-#include "tools/figure.h"
 
 namespace galton_sim {
 
@@ -110,7 +110,7 @@ Options parse(int argc, const char* const* argv) {
         throw UsageError{"--stats: needs a height from 1 to 9 and at least one drop"};
     }
     if (given("--figure")) {
-        if (figure_format(options.figure).empty()) {
+        if (analysis::figure_format(options.figure).empty()) {
             throw UsageError{"--figure: the file name must end in .svg or .png"};
         }
         const std::filesystem::path folder =

@@ -31,7 +31,7 @@ class TextOutput : public Output {
         out_ << "somme " << real_text(r.s.somme) << '\n';
         print_line(out_, "resultats", r.s.resultats, platform::IntToStr);
         if (r.stats) {
-            const Statistics& st = *r.stats;
+            const analysis::Statistics& st = *r.stats;
             out_ << "moyenne " << real_text(st.moyenne) << '\n';
             out_ << "ecart-type " << real_text(st.ecart_type) << '\n';
             out_ << "theorie-moyenne " << real_text(st.theorie_moyenne) << '\n';
@@ -85,7 +85,7 @@ class JsonOutput : public Output {
         run["somme"] = r.s.somme;
         run["resultats"] = r.s.resultats;
         if (r.stats) {
-            const Statistics& st = *r.stats;
+            const analysis::Statistics& st = *r.stats;
             Json& s = run["statistiques"];
             s["moyenne"] = st.moyenne;
             s["ecart_type"] = st.ecart_type;

@@ -8,8 +8,8 @@
 #include <ostream>
 #include <string>
 
+#include "analysis/statistics.h"
 #include "model/simulation.h"
-#include "tools/statistics.h"
 
 namespace galton_sim {
 
@@ -18,7 +18,7 @@ enum class Format { text, csv, json };
 struct RunResult {
     std::int32_t number = 0;
     model::Simulation s;  // its counts, frequencies, sum and results
-    std::optional<Statistics> stats;
+    std::optional<analysis::Statistics> stats;
 };
 
 class Output {

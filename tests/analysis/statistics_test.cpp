@@ -3,7 +3,7 @@
 // deviation as the square root of the exact variance, rounded once), p from the closed forms
 // of the chi-square tail below, the law's percentages by hand.
 
-#include "tools/statistics.h"
+#include "analysis/statistics.h"
 
 #include <gtest/gtest.h>
 
@@ -38,11 +38,10 @@ double chi_square_tail(std::int32_t ddl, double x) {
 }
 
 TEST(BinomialPercentages, RowsOfPascalsTriangleOverPowersOfTwo) {
-    EXPECT_EQ(galton_sim::binomial_percentages(1), (std::array<double, 10>{50, 50}));
-    EXPECT_EQ(galton_sim::binomial_percentages(3),
-              (std::array<double, 10>{12.5, 37.5, 37.5, 12.5}));
+    EXPECT_EQ(analysis::binomial_percentages(1), (std::array<double, 10>{50, 50}));
+    EXPECT_EQ(analysis::binomial_percentages(3), (std::array<double, 10>{12.5, 37.5, 37.5, 12.5}));
     // 1 9 36 84 126 126 84 36 9 1 over 512
-    EXPECT_EQ(galton_sim::binomial_percentages(9),
+    EXPECT_EQ(analysis::binomial_percentages(9),
               (std::array<double, 10>{0.1953125, 1.7578125, 7.03125, 16.40625, 24.609375, 24.609375,
                                       16.40625, 7.03125, 1.7578125, 0.1953125}));
 }
@@ -88,12 +87,12 @@ TEST(Statistics, SmallRunsAgainstTheLaw) {
          2.224},  // 278/125
     };
     for (const Case& c : cases) {
-        const galton_sim::Statistics st = galton_sim::statistics(c.height, c.effectifs, c.drops);
+        const analysis::Statistics st = analysis::statistics(c.height, c.effectifs, c.drops);
         EXPECT_EQ(st.moyenne, c.moyenne) << c.name;
         EXPECT_DOUBLE_EQ(st.ecart_type, c.ecart_type) << c.name;
         EXPECT_EQ(st.theorie_moyenne, c.height / 2.0) << c.name;
         EXPECT_EQ(st.theorie_ecart_type, std::sqrt(c.height) / 2) << c.name;
-        EXPECT_EQ(st.theorie_frequences, galton_sim::binomial_percentages(c.height)) << c.name;
+        EXPECT_EQ(st.theorie_frequences, analysis::binomial_percentages(c.height)) << c.name;
         EXPECT_DOUBLE_EQ(st.khi2, c.khi2) << c.name;
         EXPECT_EQ(st.ddl, c.height) << c.name;
         EXPECT_NEAR(st.p, chi_square_tail(c.height, c.khi2), 1e-14) << c.name;
