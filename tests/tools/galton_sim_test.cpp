@@ -331,10 +331,12 @@ TEST(GaltonSim, CsvAndJsonCarryTheTextsNumbers) {
     std::istringstream lines(with("text"));
     for (std::string line; std::getline(lines, line);) {
         auto w = words(line);
+        ASSERT_FALSE(w.empty()) << "an empty line";
         if (w[0] == "run") {
             text.emplace_back();
             continue;
         }
+        ASSERT_FALSE(text.empty()) << "a line before the first run: " << line;
         text.back()[w[0]] = std::vector<std::string>(w.begin() + 1, w.end());
     }
     ASSERT_EQ(text.size(), 2u);
@@ -361,25 +363,32 @@ TEST(GaltonSim, CsvAndJsonCarryTheTextsNumbers) {
     EXPECT_EQ(json["hauteur"], 7);
     EXPECT_EQ(json["laches"], 1471);
     ASSERT_EQ(json["runs"].size(), 2u);
+    // Whole lines compared, so a line of the wrong length fails here rather than being read
+    // past its end.
+    const auto texts = [](const nlohmann::json& values) {
+        std::vector<std::string> all;
+        for (const auto& v : values) {
+            all.push_back(v.is_number_integer() ? std::to_string(v.get<std::int64_t>())
+                                                : real_text(v.get<double>()));
+        }
+        return all;
+    };
     for (std::size_t i = 0; i < 2; ++i) {
         const auto& j = json["runs"][i];
         const auto& t = text[i];
         EXPECT_EQ(j["run"], i + 1);
-        for (std::size_t k = 0; k < 10; ++k) {
-            EXPECT_EQ(std::to_string(j["effectifs"][k].get<int>()), t.at("effectifs")[k]);
-            EXPECT_EQ(real_text(j["frequences"][k]), t.at("frequences")[k]);
-            EXPECT_EQ(real_text(j["statistiques"]["theorie"]["frequences"][k]),
-                      t.at("theorie-frequences")[k]);
-        }
-        for (std::size_t k = 0; k < 12; ++k) {
-            EXPECT_EQ(std::to_string(j["resultats"][k].get<int>()), t.at("resultats")[k]);
-        }
-        EXPECT_EQ(real_text(j["somme"]), t.at("somme")[0]);
+        EXPECT_EQ(texts(j["effectifs"]), t.at("effectifs"));
+        EXPECT_EQ(texts(j["frequences"]), t.at("frequences"));
+        EXPECT_EQ(texts(j["statistiques"]["theorie"]["frequences"]), t.at("theorie-frequences"));
+        EXPECT_EQ(texts(j["resultats"]), t.at("resultats"));
+        EXPECT_EQ(t.at("somme"), std::vector<std::string>{real_text(j["somme"])});
         const auto& st = j["statistiques"];
-        EXPECT_EQ(real_text(st["moyenne"]), t.at("moyenne")[0]);
-        EXPECT_EQ(real_text(st["ecart_type"]), t.at("ecart-type")[0]);
-        EXPECT_EQ(real_text(st["theorie"]["moyenne"]), t.at("theorie-moyenne")[0]);
-        EXPECT_EQ(real_text(st["theorie"]["ecart_type"]), t.at("theorie-ecart-type")[0]);
+        EXPECT_EQ(t.at("moyenne"), std::vector<std::string>{real_text(st["moyenne"])});
+        EXPECT_EQ(t.at("ecart-type"), std::vector<std::string>{real_text(st["ecart_type"])});
+        EXPECT_EQ(t.at("theorie-moyenne"),
+                  std::vector<std::string>{real_text(st["theorie"]["moyenne"])});
+        EXPECT_EQ(t.at("theorie-ecart-type"),
+                  std::vector<std::string>{real_text(st["theorie"]["ecart_type"])});
         EXPECT_EQ(t.at("khi2"),
                   (std::vector<std::string>{real_text(st["khi2"]["valeur"]), "ddl",
                                             std::to_string(st["khi2"]["ddl"].get<int>()), "p",
