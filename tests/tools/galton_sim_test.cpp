@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <QGuiApplication>
 #include <algorithm>
@@ -21,10 +22,13 @@
 #include "model/generator.h"
 #include "model/run.h"
 #include "model/simulation.h"
+#include "own_folder.h"
 #include "platform/numbers.h"
 #include "tools/parallel_drops.h"
 
 namespace {
+
+using galton_sim_tests::own_folder;
 
 struct Result {
     std::string out, err;
@@ -48,7 +52,7 @@ std::string read_file(const std::string& path) {
 
 // Runs galton-sim with `args`; `prefix` goes before it on the shell's line (env settings).
 Result run_tool(const std::vector<std::string>& args, const std::string& prefix = "") {
-    const std::string err = testing::TempDir() + "galton_sim_stderr";
+    const std::string err = own_folder() + "stderr";
     std::string command = prefix + quoted(GALTON_SIM);
     for (const std::string& a : args) {
         command += ' ' + quoted(a);
@@ -336,7 +340,9 @@ TEST(GaltonSim, PeriodWarning) {
         run_tool({"--height", "9", "--drops", "477218589", "--format", "json", "--runs", "2"});
     EXPECT_EQ(past.status, 0);
     EXPECT_EQ(past.err, warning);
-    for (const auto& run : nlohmann::json::parse(past.out)["runs"]) {
+    const auto json = nlohmann::json::parse(past.out);
+    ASSERT_EQ(json["runs"].size(), 2u);
+    for (const auto& run : json["runs"]) {
         EXPECT_EQ(run["attention"], nlohmann::json({{"periode_depassee", true}})) << run["run"];
     }
     // Height 8: 2^29 drops exactly.
@@ -513,7 +519,7 @@ TEST(GaltonSim, FigureFilesOnAnyPlatform) {
                                 "env -u DISPLAY -u WAYLAND_DISPLAY QT_QPA_PLATFORM=xcb ",
                                 "env QT_QPA_PLATFORM=no-such-platform "}) {
         for (const char* format : {"png", "svg"}) {
-            const std::string file = testing::TempDir() + "galton_sim_figure." + format;
+            const std::string file = own_folder() + "figure." + format;
             std::filesystem::remove(file);
             auto a = args;
             a.insert(a.end(), {"--figure", file});
