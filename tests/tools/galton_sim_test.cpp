@@ -91,6 +91,8 @@ TEST(GaltonSim, ExactOutputAndStatus) {
         std::string out, err;
     };
     const std::string usage = " (voir --help)\n";
+    const std::string folder_png = own_folder() + "dossier.png";
+    std::filesystem::create_directories(folder_png);
     const std::vector<Case> cases = {
         {{"--height", "9", "--drops", "1000"},
          0,
@@ -313,6 +315,10 @@ TEST(GaltonSim, ExactOutputAndStatus) {
          2,
          "",
          "galton-sim : --figure : pas de dossier '/no/such/folder'" + usage},
+        {{"--height", "9", "--drops", "10", "--figure", folder_png},
+         2,
+         "",
+         "galton-sim : --figure : '" + folder_png + "' est un dossier" + usage},
         {{"--height", "9", "--drops", "10", "--runs", "0", "--figure", "/tmp/out.png"},
          2,
          "",
