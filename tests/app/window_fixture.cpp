@@ -51,7 +51,7 @@ void WindowTest::open_window_with(const std::function<void(TForm1&)>& before_sho
     if (before_show) before_show(*form);
     application().CreateForm(form.get());
     form->Show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(form->window()));
+    ASSERT_TRUE(wait_exposed(form->window()));
     process_events();
 }
 

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "app/talvo.h"
+#include "tests/wait.h"
 
 struct ErrorBoxShown {
     std::string caption;

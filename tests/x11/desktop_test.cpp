@@ -10,6 +10,7 @@
 #include <QScrollBar>
 #include <QTest>
 #include <QTimer>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -38,10 +39,7 @@ protected:
         activate();
     }
 
-    void activate() {
-        form->window()->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(form->window()));
-    }
+    void activate() { ASSERT_TRUE(activate_window(form->window())); }
 
     // The first run's ten drops, then a prepare: the boxes show 0 and the histogram no bar,
     // while the snapshot holds the run's result.
@@ -59,16 +57,15 @@ protected:
         EXPECT_EQ(form->etat.x_bille, -7) << "the board was prepared";
         EXPECT_EQ(histo_pixel(kAboveBarsX, kAboveBarsY), clBtnFace);
         EXPECT_EQ(histo_pixel(kBin4X, kBin4Y), clBlue);
-        EXPECT_EQ(screen_pixel(form->PaintBox2, kAboveBarsX, kAboveBarsY), clBtnFace);
-        EXPECT_EQ(screen_pixel(form->PaintBox2, kBin4X, kBin4Y), clBlue);
+        EXPECT_TRUE(screen_shows(form->PaintBox2, kAboveBarsX, kAboveBarsY, clBtnFace));
+        EXPECT_TRUE(screen_shows(form->PaintBox2, kBin4X, kBin4Y, clBlue));
     }
 
     // Waits for `done` while Qt delivers what the X server sends.
-    bool wait_for(const std::function<bool()>& done, int ms = 2000) {
-        return QTest::qWaitFor(done, ms);
+    ::testing::AssertionResult wait_for(const std::function<bool()>& done,
+                                        const std::string& what = "the condition") {
+        return wait_until(done, what);
     }
-    // Lets the X server's replies and exposes arrive.
-    void settle(int ms = 150) { QTest::qWait(ms); }
 
     void run(const char* height, const char* drops) {
         form->Edit1.SetText(height);
@@ -90,19 +87,36 @@ protected:
         cover.setGeometry(area);
         cover.setStyleSheet("background: black");
         cover.show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&cover));
-        settle();
+        // Exposed: mapped over the window, whose pixels there are lost.
+        ASSERT_TRUE(wait_exposed(&cover));
         cover.hide();
-        settle();
         process_events();
     }
 
-    // What the screen shows at a point of a paint box.
+    // What the screen shows at a point of a paint box, read from the window itself: right even
+    // while Qt does not yet know where the window manager put the window.
     TColor screen_pixel(const TPaintBox& box, int x, int y) const {
-        const QPoint at = on_screen(box).topLeft() + QPoint(x, y);
+        QWidget* window = form->window();
+        const QPoint at = form->client()->mapTo(window, QPoint(box.Left + x, box.Top + y));
         const QImage shot =
-            QGuiApplication::primaryScreen()->grabWindow(0, at.x(), at.y(), 1, 1).toImage();
+            window->screen()->grabWindow(window->winId(), at.x(), at.y(), 1, 1).toImage();
         return shot.pixel(0, 0) & 0xFFFFFF;
+    }
+
+    // The screen shows `colour` there, or will: what the window system uncovers is repainted
+    // once its expose arrives.
+    ::testing::AssertionResult screen_shows(const TPaintBox& box, int x, int y, TColor colour) {
+        TColor shown = 0;
+        char what[96];
+        std::snprintf(what, sizeof what, "%06X at (%d, %d) of %s on screen", colour, x, y,
+                      box.Name.c_str());
+        ::testing::AssertionResult result =
+            wait_for([&] { return (shown = screen_pixel(box, x, y)) == colour; }, what);
+        if (!result) {
+            std::snprintf(what, sizeof what, ", which shows %06X", shown);
+            result << what;
+        }
+        return result;
     }
 };
 
@@ -113,53 +127,72 @@ TEST_F(DesktopTest, UncoveringOnePaintBoxRunsItsHandlerAlone) {
     SCOPED_TRACE("the histogram alone");
     form->etat.x_bille = -7;  // a repaint of the board would move it back
     cover_and_uncover(on_screen(form->PaintBox2).adjusted(20, 10, -20, -10));
-    EXPECT_TRUE(wait_for([&] { return output_texts() == kRunTexts; }))
-        << "the histogram's handler shows the snapshot";
-    settle();
+    EXPECT_TRUE(wait_for([&] { return output_texts() == kRunTexts; },
+                         "the histogram's handler to show the snapshot"));
+    process_events();
     expect_snapshot_bars_on_the_window_colour();
 
     SCOPED_TRACE("the board alone");
     cover_and_uncover(on_screen(form->PaintBox1).adjusted(20, 20, -20, -20));
-    EXPECT_TRUE(wait_for([&] { return output_texts() == kZeros; }))
-        << "the board's handler clears the boxes";
-    settle();
+    EXPECT_TRUE(wait_for([&] { return output_texts() == kZeros; },
+                         "the board's handler to clear the boxes"));
     EXPECT_EQ(form->etat.x_bille, 150) << "the ball back at the start of height 9";
     EXPECT_EQ(histo_pixel(kBin4X, kBin4Y), clLime) << "and clears the whole histogram";
-    EXPECT_EQ(screen_pixel(form->PaintBox2, kBin4X, kBin4Y), clLime);
+    // Drawn beyond the repaint's area: on screen with the flush that follows it.
+    EXPECT_TRUE(screen_shows(form->PaintBox2, kBin4X, kBin4Y, clLime));
 }
 
 // Closing an error box uncovers the board, whose repaint meets the same failure: the user must
 // still reach the field to correct it.
 TEST_F(DesktopTest, TheBoardUncoveredByAnErrorBoxDoesNotShowItAgain) {
     platform::Application()->set_error_box(nullptr);  // the real modal box
+    int board_repaints = 0;
+    const platform::TNotifyEvent board_handler = form->PaintBox1.OnPaint;
+    form->PaintBox1.OnPaint = [&](platform::TObject* sender) {
+        ++board_repaints;
+        board_handler(sender);
+    };
     std::vector<std::string> shown;
-    QRect box_area;
+    ::testing::AssertionResult box_over_board = ::testing::AssertionSuccess();
+    int repaints_before_closing = 0;
     QTimer closer;
     QObject::connect(&closer, &QTimer::timeout, [&] {
         auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
         if (!box || !box->isVisible()) return;
-        QTest::qWait(100);  // on screen over the board
-        box_area = box->frameGeometry();
+        // On screen, where the window manager put it: over the board.
+        box_over_board = wait_exposed(box);
+        if (box_over_board)
+            box_over_board = wait_for(
+                [&] { return box->frameGeometry().intersects(on_screen(form->PaintBox1)); },
+                "the error box over the board");
         shown.push_back(box->text().toStdString());
+        repaints_before_closing = board_repaints;
         box->accept();
     });
     closer.start(20);
+    // What closing the box uncovered is repainted, and what that repaint shows is shown.
+    const auto repainted_after_closing = [&] {
+        const auto repainted = wait_for([&] { return board_repaints > repaints_before_closing; },
+                                        "the board's repaint once the box is closed");
+        process_events();
+        return repainted;
+    };
 
     form->Edit1.SetText("abc");
     click(form->Button1);
-    ASSERT_TRUE(wait_for([&] { return shown.size() == 1u; })) << "no error box";
-    settle(500);
-    ASSERT_TRUE(box_area.intersects(on_screen(form->PaintBox1))) << "the box was not over the board";
+    ASSERT_TRUE(wait_for([&] { return shown.size() == 1u; }, "the error box"));
+    ASSERT_TRUE(box_over_board);
+    ASSERT_TRUE(repainted_after_closing());
     EXPECT_EQ(shown.size(), 1u) << "shown again by the repaint that its closing caused";
 
     SCOPED_TRACE("after typing");
     QTest::keyClicks(form->Edit1.line_edit(), "x");
     QTest::keyClick(form->Edit1.line_edit(), Qt::Key_Backspace);
     cover_and_uncover(on_screen(form->PaintBox1).adjusted(20, 20, -20, -20));
-    ASSERT_TRUE(wait_for([&] { return shown.size() == 2u; }))
-        << "after the user acts, the same failure is shown again";
+    ASSERT_TRUE(wait_for([&] { return shown.size() == 2u; },
+                         "the same failure shown again after the user acts"));
     EXPECT_EQ(shown[1], shown[0]);
-    settle(300);
+    ASSERT_TRUE(repainted_after_closing());
     EXPECT_EQ(shown.size(), 2u);
     closer.stop();
 }
@@ -182,17 +215,18 @@ TEST_F(DesktopTest, WhatComesIntoViewIsRepaintedByItsHandler) {
         SCOPED_TRACE(c.name);
         // The whole board in view, the histogram out of view: no horizontal scroll bar, and the
         // viewport ends above the histogram's top at 336.
-        window()->resize(620, 334);
-        ASSERT_TRUE(wait_for([&] { return window()->height() == 334; }));
-        settle();
+        ASSERT_TRUE(wait_until_retrying([&] { window()->resize(620, 334); },
+                                        [&] { return window()->height() == 334; },
+                                        "the window resized to 620 x 334"));
+        process_events();
         run_then_prepare();
         if (HasFatalFailure()) return;
 
         form->etat.x_bille = -7;  // a repaint of the board would move it back
         c.bring_into_view();
-        ASSERT_TRUE(wait_for([&] { return output_texts() == kRunTexts; }))
-            << "the histogram's handler did not run";
-        settle();
+        ASSERT_TRUE(wait_for([&] { return output_texts() == kRunTexts; },
+                             "the histogram's handler to run"));
+        process_events();
         expect_snapshot_bars_on_the_window_colour();
         open_window();
         activate();
@@ -208,9 +242,12 @@ TEST_F(DesktopTest, EnterPressesTheFocusedButton) {
         form->Edit9.SetText("0");
         form->Edit7.SetText("");
         form->Button2.widget()->setFocus(Qt::TabFocusReason);
-        process_events();
+        // The X server sends a key to the window that has its focus.
+        ASSERT_TRUE(wait_for(
+            [&] { return form->window()->isActiveWindow() && form->Button2.widget()->hasFocus(); },
+            "DEPART to have the focus in the active window"));
         ASSERT_EQ(QProcess::execute("xdotool", {"key", key}), 0) << "xdotool failed";
-        EXPECT_TRUE(wait_for([&] { return form->Edit7.Text() == "3"; })) << "no run";
+        EXPECT_TRUE(wait_for([&] { return form->Edit7.Text() == "3"; }, "the run of 3 drops"));
     }
 }
 

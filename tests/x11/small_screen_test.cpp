@@ -13,10 +13,11 @@ TEST_F(WindowTest, TheFrameStaysInsideTheScreensAvailableArea) {
     QWidget* window = form->window();
     const QRect available = window->screen()->availableGeometry();
     ASSERT_LT(available.height(), 555) << "the screen is not small enough for this test";
-    ASSERT_TRUE(QTest::qWaitFor([&] { return window->frameGeometry() != window->geometry(); }))
-        << "the window manager gave the window no frame";
-    QTest::qWait(200);
-    EXPECT_TRUE(available.contains(window->frameGeometry()))
+    ASSERT_TRUE(wait_until([&] { return window->frameGeometry() != window->geometry(); },
+                           "the window manager to give the window its frame"));
+    // The window is fitted to the frame once the window manager has reported it.
+    EXPECT_TRUE(wait_until([&] { return available.contains(window->frameGeometry()); },
+                           "the frame inside the available area"))
         << "frame " << window->frameGeometry().x() << "," << window->frameGeometry().y() << " "
         << window->frameGeometry().width() << "x" << window->frameGeometry().height()
         << " on an available area of " << available.width() << "x" << available.height();

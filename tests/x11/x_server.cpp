@@ -40,10 +40,21 @@ pid_t spawn(const std::vector<std::string>& argv, int keep_fd = -1) {
 
 bool exited(pid_t pid) { return waitpid(pid, nullptr, WNOHANG) == pid; }
 
-bool window_manager_running(const std::string& display) {
-    const std::string command =
-        "DISPLAY=" + display + " xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'";
+// Set on the root window by openbox's start-up command, which it runs once it manages windows:
+// a window mapped before that, while openbox still starts, may never be managed nor shown.
+constexpr char kReadyProperty[] = "_GALTON_WM_READY";
+
+bool window_manager_ready(const std::string& display) {
+    const std::string command = "DISPLAY=" + display + " xprop -root " + kReadyProperty +
+                                " 2>/dev/null | grep -q '\"yes\"'";
     return std::system(command.c_str()) == 0;
+}
+
+std::string seconds_since(std::chrono::steady_clock::time_point start) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.1f s",
+                  std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+    return text;
 }
 
 }  // namespace
@@ -72,14 +83,18 @@ std::string start_x_server(const XServerOptions& options) {
     setenv("DISPLAY", display.c_str(), 1);
     setenv("QT_QPA_PLATFORM", "xcb", 1);
 
-    const pid_t wm = spawn({"openbox", "--sm-disable"});
+    const std::string ready =
+        std::string("xprop -root -f ") + kReadyProperty + " 8s -set " + kReadyProperty + " yes";
+    const pid_t wm = spawn({"openbox", "--sm-disable", "--startup", ready});
     if (wm < 0) return "cannot fork for openbox";
     g_children.push_back(wm);
-    for (int i = 0; i < 100; ++i) {
-        if (window_manager_running(display)) return {};
+    // As long as a loaded machine may need, as the tests' own waits.
+    const auto start = std::chrono::steady_clock::now();
+    while (std::chrono::steady_clock::now() - start < std::chrono::seconds(30)) {
+        if (window_manager_ready(display)) return {};
         if (exited(wm)) break;
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
-    return "openbox did not start on " + display +
+    return "openbox did not start on " + display + " within " + seconds_since(start) +
            " (are openbox and x11-utils installed? scripts/ensure-deps installs them)";
 }
