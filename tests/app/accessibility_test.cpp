@@ -1,9 +1,10 @@
 // What a screen reader and a keyboard user get from the real window: the accessible names of the
 // fields, the descriptions of the two drawings, roles and values read through Qt's accessibility
-// interface, buttons pressed with Space, and a focus that shows.
+// interface, buttons pressed with Space or a held Enter, and a focus that shows.
 #include <QAccessible>
 #include <QApplication>
 #include <QImage>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QStyle>
 #include <QTest>
@@ -227,6 +228,44 @@ TEST_F(AccessibilityTest, SpacePressesEachButton) {
     EXPECT_TRUE(form->etat.arret);
     EXPECT_EQ(form->Edit7.Text(), "2") << "two drops of two steps, then STOP";
     EXPECT_TRUE(errors.empty());
+}
+
+// Return or the keypad's Enter held down on DEPART: the keyboard goes on pressing it, as
+// auto-repeats, which start no run after the first has ended.
+TEST_F(AccessibilityTest, HoldingEnterOnDepartStartsOneRun) {
+    form->Edit1.SetText("9");
+    form->Edit5.SetText("3");
+    form->Edit9.SetText("0");
+    int runs = 0;
+    const platform::TNotifyEvent depart = form->Button2.OnClick;
+    form->Button2.OnClick = [&](platform::TObject* sender) {
+        ++runs;
+        depart(sender);
+    };
+    QWidget* button = form->Button2.widget();
+    button->setFocus(Qt::TabFocusReason);
+    struct Key {
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+    };
+    for (const Key& k :
+         {Key{Qt::Key_Return, Qt::NoModifier}, Key{Qt::Key_Enter, Qt::KeypadModifier}}) {
+        SCOPED_TRACE(k.key == Qt::Key_Return ? "Return" : "Enter");
+        runs = 0;
+        const auto send = [&](QEvent::Type type, bool repeat) {
+            QKeyEvent event(type, k.key, k.modifiers, "\r", repeat);
+            QApplication::sendEvent(button, &event);
+        };
+        send(QEvent::KeyPress, false);
+        // As X reports a held key: a release and a press, both marked as repeats, for each repeat.
+        for (int repeat = 0; repeat < 4; ++repeat) {
+            send(QEvent::KeyRelease, true);
+            send(QEvent::KeyPress, true);
+        }
+        send(QEvent::KeyRelease, false);
+        EXPECT_EQ(runs, 1);
+        EXPECT_EQ(form->Edit7.Text(), "3");
+    }
 }
 
 TEST_F(AccessibilityTest, TheFocusedFieldOrButtonLooksDifferent) {

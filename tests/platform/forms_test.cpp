@@ -176,6 +176,7 @@ class FormTest : public ::testing::Test {
 
     void TearDown() override {
         // Nothing of this test waits for a frame into the next one.
+        application().set_frame_interval(std::nullopt);
         application().FlushAll();
         form.reset();
         settle();
@@ -641,12 +642,13 @@ TEST_F(FormTest, FlushCopiesDirectDrawingWithoutCallingHandlers) {
 // wait for the next frame, a text reads back at once, and a repaint of the window system in
 // between still runs the handlers. The next frame, or any flush, shows all of it.
 TEST_F(FormTest, WithinAFrameThePauseKeepsDrawingAndTextsForTheNextOne) {
+    // A frame that no loaded machine outlasts; it falls due when the interval is shortened.
+    application().set_frame_interval(std::chrono::hours(1));
     cover(form->Upper, clLime);
     form->Edit1.SetText("1");
     application().FlushAll();
     ASSERT_EQ(screen_pixel(form->Upper.Left + 40, form->Upper.Top + 30), clLime);
 
-    const auto start = std::chrono::steady_clock::now();
     Sleep(0);
     ASSERT_TRUE(application().holding_frame()) << "a pause right after a flush did not wait";
     form->Upper.Canvas()->Brush.Color = clRed;
@@ -654,26 +656,49 @@ TEST_F(FormTest, WithinAFrameThePauseKeepsDrawingAndTextsForTheNextOne) {
     form->Edit1.SetText("2");
     Sleep(0);
     application().ProcessMessages();
-    const bool still_within_frame =
-        std::chrono::steady_clock::now() - start < application().frame_interval();
     EXPECT_EQ(form->Edit1.Text(), "2");
-    if (still_within_frame) {
-        EXPECT_EQ(form->Edit1.line_edit()->text().toStdString(), "1");
-        EXPECT_EQ(screen_pixel(form->Upper.Left + 40, form->Upper.Top + 30), clLime);
-    }
+    EXPECT_EQ(form->Edit1.line_edit()->text().toStdString(), "1");
+    EXPECT_EQ(screen_pixel(form->Upper.Left + 40, form->Upper.Top + 30), clLime);
     EXPECT_EQ(calls, Calls{}) << "a pending flush became a repaint";
 
     expose(TRect{form->Upper.Left, form->Upper.Top, form->Upper.Left + 10, form->Upper.Top + 10});
     EXPECT_EQ(calls, Calls{"Upper"}) << "the window system's repaint must run the handler";
     calls.clear();
 
-    std::this_thread::sleep_for(application().frame_interval());
+    application().set_frame_interval(std::chrono::nanoseconds(1));
     Sleep(0);
     EXPECT_FALSE(application().holding_frame());
     EXPECT_EQ(form->Edit1.line_edit()->text().toStdString(), "2");
     EXPECT_EQ(screen_pixel(form->Upper.Left + 40, form->Upper.Top + 30), clRed);
     settle();
     EXPECT_EQ(calls, Calls{});
+}
+
+// What the user types into an edit while the program's last text for it waits for the next
+// frame is newer than that text: the frame leaves what was typed.
+TEST_F(FormTest, TypingWithinAFrameOfAWriteIsNotWrittenOver) {
+    application().set_frame_interval(std::chrono::hours(1));
+    form->Edit1.SetText("1");
+    application().FlushAll();
+    Sleep(0);
+    ASSERT_TRUE(application().holding_frame());
+    form->Edit1.SetText("2");
+    QLineEdit* line = form->Edit1.line_edit();
+    QTest::keyClicks(line, "7");
+    const std::string typed = line->text().toStdString();
+    ASSERT_NE(typed, "1") << "the key did not reach the edit";
+    EXPECT_EQ(form->Edit1.Text(), typed);
+    application().FlushAll();
+    EXPECT_EQ(line->text().toStdString(), typed);
+    EXPECT_EQ(form->Edit1.Text(), typed);
+}
+
+// Without an interval set, a frame is the display's refresh period: Qt's headless screen has no
+// rate of its own and reports Qt's default, 60 Hz.
+TEST_F(FormTest, TheFrameIntervalIsTheDisplaysRefreshPeriod) {
+    ASSERT_EQ(form->window()->screen()->refreshRate(), 60.0);
+    const std::chrono::duration<double, std::milli> interval = application().frame_interval();
+    EXPECT_NEAR(interval.count(), 16.667, 0.001);
 }
 
 // A pause longer than a frame shows the frame that falls due during it, before it ends: the
@@ -691,7 +716,6 @@ TEST_F(FormTest, APauseShowsTheFrameDueWithinIt) {
     EXPECT_EQ(screen_pixel(form->Upper.Left + 40, form->Upper.Top + 30), clRed);
     EXPECT_EQ(form->Edit1.line_edit()->text().toStdString(), "2");
     EXPECT_EQ(calls, Calls{});
-    application().set_frame_interval(std::nullopt);
 }
 
 // The first frame shows the text a paint handler writes into an edit: the handler runs within
@@ -750,10 +774,15 @@ TEST_F(FormTest, WritingTheTextAnEditShowsLeavesItAsItIs) {
 TEST(FormFontTest, TheDesktopFontIsBackOnceTheFormIsShownOrGone) {
     application();
     const QFont desktop = QApplication::font();
-    ASSERT_NE(desktop, to_qfont(kFont)) << "the check needs a desktop font unlike the form's";
+    const QFont form_font = to_qfont(kFont);
+    const auto is_the_forms = [&](const QFont& font) {
+        return font.family() == form_font.family() && font.pixelSize() == form_font.pixelSize();
+    };
+    ASSERT_FALSE(is_the_forms(desktop)) << "the check needs a desktop font unlike the form's";
     {
         SCOPED_TRACE("shown");
         TestForm form;
+        EXPECT_TRUE(is_the_forms(QApplication::font())) << "while the controls are made";
         form.Show();
         EXPECT_EQ(QApplication::font(), desktop);
     }
@@ -761,12 +790,14 @@ TEST(FormFontTest, TheDesktopFontIsBackOnceTheFormIsShownOrGone) {
     {
         SCOPED_TRACE("gone without being shown");
         auto form = std::make_unique<TestForm>();
+        EXPECT_TRUE(is_the_forms(QApplication::font())) << "while the controls are made";
         form.reset();
         EXPECT_EQ(QApplication::font(), desktop);
     }
     {
         SCOPED_TRACE("a second form made before the first is shown");
         TestForm first, second;
+        EXPECT_TRUE(is_the_forms(QApplication::font())) << "while the controls are made";
         first.Show();
         EXPECT_EQ(QApplication::font(), desktop);
         second.Show();

@@ -2,6 +2,7 @@
 // into view by scrolling or enlarging, the error box that covers the board, keys that the window
 // system delivers.
 #include <QApplication>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QProcess>
@@ -249,6 +250,43 @@ TEST_F(DesktopTest, EnterPressesTheFocusedButton) {
         ASSERT_EQ(QProcess::execute("xdotool", {"key", key}), 0) << "xdotool failed";
         EXPECT_TRUE(wait_for([&] { return form->Edit7.Text() == "3"; }, "the run of 3 drops"));
     }
+}
+
+// Return held down on DEPART: the X server repeats the key, and the repeats start no run after
+// the first has ended.
+TEST_F(DesktopTest, HoldingReturnOnDepartStartsOneRun) {
+    form->Edit1.SetText("9");
+    form->Edit5.SetText("3");
+    form->Edit9.SetText("0");
+    int runs = 0;
+    const platform::TNotifyEvent depart = form->Button2.OnClick;
+    form->Button2.OnClick = [&](platform::TObject* sender) {
+        ++runs;
+        depart(sender);
+    };
+    struct RepeatCounter : QObject {
+        int repeats = 0;
+        bool eventFilter(QObject*, QEvent* e) override {
+            if (e->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(e)->isAutoRepeat())
+                ++repeats;
+            return false;
+        }
+    } counter;
+    QWidget* button = form->Button2.widget();
+    button->installEventFilter(&counter);
+    button->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(wait_for([&] { return form->window()->isActiveWindow() && button->hasFocus(); },
+                         "DEPART to have the focus in the active window"));
+    // The X server starts repeating a held key after 660 ms, then 25 times a second.
+    QProcess held;
+    held.start("sh", {"-c", "xdotool keydown Return && sleep 1.5 && xdotool keyup Return"});
+    ASSERT_TRUE(wait_for([&] { return held.state() == QProcess::NotRunning; }, "xdotool"));
+    ASSERT_EQ(held.exitCode(), 0) << "xdotool failed";
+    process_events();
+    button->removeEventFilter(&counter);
+    ASSERT_GT(counter.repeats, 0) << "the X server did not repeat the key";
+    EXPECT_EQ(runs, 1) << "after " << counter.repeats << " repeats";
+    EXPECT_EQ(form->Edit7.Text(), "3");
 }
 
 }  // namespace
