@@ -236,12 +236,7 @@ TEST_F(AccessibilityTest, HoldingEnterOnDepartStartsOneRun) {
     form->Edit1.SetText("9");
     form->Edit5.SetText("3");
     form->Edit9.SetText("0");
-    int runs = 0;
-    const platform::TNotifyEvent depart = form->Button2.OnClick;
-    form->Button2.OnClick = [&](platform::TObject* sender) {
-        ++runs;
-        depart(sender);
-    };
+    count_departs();
     QWidget* button = form->Button2.widget();
     button->setFocus(Qt::TabFocusReason);
     struct Key {
@@ -251,7 +246,7 @@ TEST_F(AccessibilityTest, HoldingEnterOnDepartStartsOneRun) {
     for (const Key& k :
          {Key{Qt::Key_Return, Qt::NoModifier}, Key{Qt::Key_Enter, Qt::KeypadModifier}}) {
         SCOPED_TRACE(k.key == Qt::Key_Return ? "Return" : "Enter");
-        runs = 0;
+        departs = 0;
         const auto send = [&](QEvent::Type type, bool repeat) {
             QKeyEvent event(type, k.key, k.modifiers, "\r", repeat);
             QApplication::sendEvent(button, &event);
@@ -263,7 +258,7 @@ TEST_F(AccessibilityTest, HoldingEnterOnDepartStartsOneRun) {
             send(QEvent::KeyPress, true);
         }
         send(QEvent::KeyRelease, false);
-        EXPECT_EQ(runs, 1);
+        EXPECT_EQ(departs, 1);
         EXPECT_EQ(form->Edit7.Text(), "3");
     }
 }

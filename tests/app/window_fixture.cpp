@@ -80,6 +80,14 @@ void WindowTest::click(platform::TButton& button) {
     QTest::mouseClick(button.push_button(), Qt::LeftButton);
 }
 
+void WindowTest::count_departs() {
+    departs = 0;
+    form->Button2.OnClick = [this, depart = form->Button2.OnClick](platform::TObject* sender) {
+        ++departs;
+        depart(sender);
+    };
+}
+
 void WindowTest::expose(const platform::TRect& r) {
     form->client()->repaint(r.left, r.top, r.right - r.left, r.bottom - r.top);
 }

@@ -41,13 +41,16 @@ protected:
     void on_each_pause(std::function<bool(int pause)> action);
 
     void click(platform::TButton& button);
+    // From now on, counts the calls of DEPART's handler in `departs`.
+    void count_departs();
     // Uncovers part of the client area, as the window system does: a repaint of that area.
     void expose(const platform::TRect& client_rect);
 
     std::unique_ptr<TForm1> form;
     std::vector<ErrorBoxShown> errors;
+    int departs = 0;
 
-private:
+  private:
     std::unique_ptr<QTimer> pause_hook_;
 };
 

@@ -258,12 +258,7 @@ TEST_F(DesktopTest, HoldingReturnOnDepartStartsOneRun) {
     form->Edit1.SetText("9");
     form->Edit5.SetText("3");
     form->Edit9.SetText("0");
-    int runs = 0;
-    const platform::TNotifyEvent depart = form->Button2.OnClick;
-    form->Button2.OnClick = [&](platform::TObject* sender) {
-        ++runs;
-        depart(sender);
-    };
+    count_departs();
     struct RepeatCounter : QObject {
         int repeats = 0;
         bool eventFilter(QObject*, QEvent* e) override {
@@ -285,7 +280,7 @@ TEST_F(DesktopTest, HoldingReturnOnDepartStartsOneRun) {
     process_events();
     button->removeEventFilter(&counter);
     ASSERT_GT(counter.repeats, 0) << "the X server did not repeat the key";
-    EXPECT_EQ(runs, 1) << "after " << counter.repeats << " repeats";
+    EXPECT_EQ(departs, 1) << "after " << counter.repeats << " repeats";
     EXPECT_EQ(form->Edit7.Text(), "3");
 }
 
