@@ -109,12 +109,27 @@ protected:
     void keyPressEvent(QKeyEvent* e) override {
         const bool enter = e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter;
         if (enter && (e->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
-            // Holding the key down is one press, not a stream of runs.
-            if (!e->isAutoRepeat()) click();
+            // Holding the key down is one press, not a stream of runs. X repeats a held key as a
+            // release and a press at the same time, which Qt marks as repeats only when it has
+            // read both; on a busy connection it may not have.
+            const bool repeat =
+                e->isAutoRepeat() || (e->timestamp() != 0 && e->key() == released_key_ &&
+                                      e->timestamp() == released_at_);
+            if (!repeat) click();
             return;
         }
         QPushButton::keyPressEvent(e);
     }
+
+    void keyReleaseEvent(QKeyEvent* e) override {
+        released_key_ = e->key();
+        released_at_ = e->timestamp();
+        QPushButton::keyReleaseEvent(e);
+    }
+
+  private:
+    int released_key_ = 0;
+    quint64 released_at_ = 0;
 };
 
 }  // namespace

@@ -247,17 +247,20 @@ TEST_F(AccessibilityTest, HoldingEnterOnDepartStartsOneRun) {
          {Key{Qt::Key_Return, Qt::NoModifier}, Key{Qt::Key_Enter, Qt::KeypadModifier}}) {
         SCOPED_TRACE(k.key == Qt::Key_Return ? "Return" : "Enter");
         departs = 0;
-        const auto send = [&](QEvent::Type type, bool repeat) {
+        const auto send = [&](QEvent::Type type, bool repeat, quint64 ms) {
             QKeyEvent event(type, k.key, k.modifiers, "\r", repeat);
+            event.setTimestamp(ms);
             QApplication::sendEvent(button, &event);
         };
-        send(QEvent::KeyPress, false);
-        // As X reports a held key: a release and a press, both marked as repeats, for each repeat.
-        for (int repeat = 0; repeat < 4; ++repeat) {
-            send(QEvent::KeyRelease, true);
-            send(QEvent::KeyPress, true);
+        send(QEvent::KeyPress, false, 1000);
+        // As X reports a held key: for each repeat, a release and a press at the same time, which
+        // Qt marks as repeats; not always, when it has read the release alone (the third here).
+        for (int repeat = 0; repeat < 5; ++repeat) {
+            const quint64 at = 1660 + 40 * repeat;
+            send(QEvent::KeyRelease, repeat != 2, at);
+            send(QEvent::KeyPress, repeat != 2, at);
         }
-        send(QEvent::KeyRelease, false);
+        send(QEvent::KeyRelease, false, 1870);
         EXPECT_EQ(departs, 1);
         EXPECT_EQ(form->Edit7.Text(), "3");
     }
