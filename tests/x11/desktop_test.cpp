@@ -160,12 +160,13 @@ TEST_F(DesktopTest, TheBoardUncoveredByAnErrorBoxDoesNotShowItAgain) {
     QObject::connect(&closer, &QTimer::timeout, [&] {
         auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
         if (!box || !box->isVisible()) return;
-        // On screen, where the window manager put it: over the board.
+        // On screen, where the window manager put it: over the board. (Its geometry without the
+        // frame: Qt may have no frame for it yet, and give a frame geometry of one pixel.)
         box_over_board = wait_exposed(box);
         if (box_over_board)
-            box_over_board = wait_for(
-                [&] { return box->frameGeometry().intersects(on_screen(form->PaintBox1)); },
-                "the error box over the board");
+            box_over_board =
+                wait_for([&] { return box->geometry().intersects(on_screen(form->PaintBox1)); },
+                         "the error box over the board");
         shown.push_back(box->text().toStdString());
         repaints_before_closing = board_repaints;
         box->accept();
