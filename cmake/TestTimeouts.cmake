@@ -3,40 +3,41 @@
 #
 # A test's limit is about ten times its time under the sanitizers, and at least a minute, so that
 # a loaded machine never reaches it. In brackets, that time in seconds with make sanitize on 15
-# cores, the whole suite at once: on an idle machine, then the longest of three runs beside
-# stress-ng --cpu 15 --io 2. The tests on a real X server have at least two and a half minutes:
-# each of their waits on the window system may take 30 s before it gives up and says so.
-# A test not listed here, or added by add_test alone, has the default.
+# cores, the whole suite at once: the longest of four runs on a machine otherwise little used,
+# then of three beside stress-ng --cpu 15 --io 2. The tests on a real X server have at least two
+# and a half minutes: each of their waits on the window system may take 30 s before it gives up
+# and says so.
+# A test not listed here, added through the helpers or by add_test alone, has the default unless
+# it sets a limit of its own.
 set(GALTON_TEST_TIMEOUT_DEFAULT 300)
 # Read by include(CTest), for the tests without a limit of their own.
 set(DART_TESTING_TIMEOUT ${GALTON_TEST_TIMEOUT_DEFAULT})
 
 set(GALTON_TEST_TIMEOUTS
-  numbers_test 60                 # [0.2, 0.4]
-  canvas_test 60                  # [0.9, 2.7]
-  forms_test 60                   # [2.4, 4.1]
-  model_test 60                   # [2.3, 6.0]
-  views_test 60                   # [0.4, 0.4]
-  window_layout_test 60           # [0.9, 1.5]
-  run_test 60                     # [2.9, 4.4]
-  run_close_test 60               # [0.4, 1.1]
-  prepare_repaint_test 60         # [1.4, 2.7]
-  locale_test 60                  # [1.0, 2.3]
-  accessibility_test 60           # [0.8, 0.9]
-  long_input_test 300             # [24, 40]
+  numbers_test 60                 # [0.2, 0.7]
+  canvas_test 60                  # [1.6, 1.7]
+  forms_test 60                   # [3.3, 5.0]
+  model_test 60                   # [4.3, 7.2]
+  views_test 60                   # [0.4, 0.3]
+  window_layout_test 60           # [1.4, 1.2]
+  run_test 60                     # [4.3, 6.4]
+  run_close_test 60               # [0.7, 1.3]
+  prepare_repaint_test 60         # [1.2, 1.9]
+  locale_test 60                  # [1.8, 2.6]
+  accessibility_test 60           # [0.9, 2.0]
+  long_input_test 300             # [34, 67]
   entry_test 60                   # [0.3, 0.2]
-  no_display_test 60              # [0.2, 0.2]
-  paced_run_test 60               # [1.2, 2.5]
-  paced_run_fr_test 60            # [1.2, 3.2]
-  output_shaping_test 60          # [1.7, 4.1]
-  desktop_test 150                # [3.0, 4.1]
-  small_screen_test 150           # [1.0, 2.1]
-  galton_sim_statistics_test 60   # [0.04, 0.05]
-  galton_sim_test 300             # [31, 49]
-  strtoint_long_texts 60          # [2.2, 3.4]
-  install_tree 60                 # [0.4, 0.4]
-  debian_package 120              # [9.6, 17]
-  galton_sim_manual_options 60    # [0.1, 0.1]
+  no_display_test 60              # [0.2, 0.3]
+  paced_run_test 60               # [1.8, 1.9]
+  paced_run_fr_test 60            # [1.9, 2.1]
+  output_shaping_test 60          # [3.2, 5.7]
+  desktop_test 150                # [3.1, 3.5]
+  small_screen_test 150           # [1.2, 2.0]
+  galton_sim_test 300             # [15, 25]
+  strtoint_long_texts 60          # [3.0, 5.3]
+  install_tree 60                 # [0.5, 0.9]
+  debian_package 120              # [15, 19]
+  galton_sim_manual_options 60    # [0.2, 0.1]
 )
 
 # Gives the test `name`, made in the calling directory, its limit.
