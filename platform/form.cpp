@@ -178,9 +178,10 @@ protected:
         const QRect logical =
             QRectF(lost.x() / ratio, lost.y() / ratio, lost.width() / ratio, lost.height() / ratio)
                 .toAlignedRect();
+        const QRegion left = own_windows_.left_by_own_window(sequence);
         const QRegion part =
             (QRegion(logical.translated(client->mapFrom(this, QPoint(0, 0)))) & client->in_view()) -
-            own_windows_.left_by_own_window(sequence).translated(-client->mapToGlobal(QPoint(0, 0)));
+            left.translated(-client->mapToGlobal(QPoint(0, 0)));
         if (part.isEmpty()) return;
         client->copy_only -= part;
         client->update(part);
