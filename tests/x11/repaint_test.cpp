@@ -159,6 +159,7 @@ TEST_F(RepaintTest, TheProgramsOwnWindowsLeaveTheBoardAsItWas) {
         run_ten_drops();
         const std::vector<std::string> texts = output_texts();
         ASSERT_NE(texts, std::vector<std::string>(11, "0"));
+        settle();  // a compositor shows the run's last frame a little later
         const QImage before = shown_client(*form);
         const QPointer<QWidget> window = c.open();  // a menu and a tooltip go once closed
         ASSERT_NE(window, nullptr) << "it did not open";
