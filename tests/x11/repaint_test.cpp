@@ -180,6 +180,9 @@ TEST_F(RepaintTest, TheProgramsOwnWindowsLeaveTheBoardAsItWas) {
             if (part.isEmpty()) continue;  // copy() would take the whole image
             EXPECT_TRUE(after.copy(part) == before.copy(part)) << box->Name << " differs";
         }
+        // Only its own leaving: another program's window there afterwards still repaints.
+        ASSERT_TRUE(another_window_over(covered & on_screen(form->PaintBox1)));
+        EXPECT_EQ(board_paints, 1) << "uncovered by another window";
     }
 }
 
