@@ -37,9 +37,10 @@ class RepaintTest : public WindowTest {
         ASSERT_TRUE(QTest::qWaitForWindowActive(form->window()));
         settle();
         // Counts the paint handlers' runs from here on.
-        for (auto [box, count] : {std::pair{&form->PaintBox1, &board_paints},
-                                  std::pair{&form->PaintBox2, &histogram_paints}})
-            box->OnPaint = [count, handler = box->OnPaint](TObject* sender) {
+        for (const auto& counted : {std::pair{&form->PaintBox1, &board_paints},
+                                    std::pair{&form->PaintBox2, &histogram_paints}})
+            counted.first->OnPaint = [count = counted.second,
+                                      handler = counted.first->OnPaint](TObject* sender) {
                 ++*count;
                 handler(sender);
             };
