@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "../app/window_fixture.h"
+#include "other_window.h"
 
 namespace {
 
@@ -83,14 +84,7 @@ protected:
 
     // Another window over `area` of the screen, then taken away again.
     void cover_and_uncover(const QRect& area) {
-        QWidget cover(nullptr, Qt::X11BypassWindowManagerHint | Qt::FramelessWindowHint);
-        cover.setAttribute(Qt::WA_ShowWithoutActivating);
-        cover.setGeometry(area);
-        cover.setStyleSheet("background: black");
-        cover.show();
-        // Exposed: mapped over the window, whose pixels there are lost.
-        ASSERT_TRUE(wait_exposed(&cover));
-        cover.hide();
+        ASSERT_TRUE(another_window_over(area));
         process_events();
     }
 
