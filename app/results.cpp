@@ -59,7 +59,8 @@ Table results_table(const RunResults& r, const analysis::Statistics* stats,
                     std::string_view separator) {
     const auto real = [&](double v) { return FloatToStr(v, separator); };
     Table t;
-    t.push_back({"case", "effectif", "fréquence (%)", "loi binomiale (%)"});
+    t.push_back({"case", "effectif", "fréquence (%)"});
+    if (stats) t[0].push_back("loi binomiale (%)");
     double law_sum = 0;
     for (std::size_t k = 0; k < 10; ++k) {
         std::vector<std::string> row{IntToStr(static_cast<std::int32_t>(k)),
