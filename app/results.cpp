@@ -107,7 +107,7 @@ std::string tab_separated(const Table& table) {
 }
 
 std::string html_table(const Table& table) {
-    std::string out = "<meta charset=\"utf-8\"><table>\n";
+    std::string out = "<html><head><meta charset=\"utf-8\"></head><body><table>\n";
     for (std::size_t r = 0; r < table.size(); ++r) {
         const char* cell = r == 0 ? "th" : "td";
         out += "<tr>";
@@ -115,7 +115,7 @@ std::string html_table(const Table& table) {
             out += std::string("<") + cell + ">" + escaped(text) + "</" + cell + ">";
         out += "</tr>\n";
     }
-    out += "</table>\n";
+    out += "</table></body></html>\n";
     return out;
 }
 
@@ -163,8 +163,9 @@ std::vector<Explained> explain(const RunResults& r, const analysis::Statistics& 
                      "D'après la loi du khi2, un écart au moins aussi grand arriverait dans " +
                          share_text(st.p, sep) +
                          " des séries, mais avec si peu de lâchés ce calcul n'est pas fiable."});
-    lines.push_back({"Attention : effectif théorique minimal", real(sim.effectif_theorique_min),
-                     "Avec seulement " + drops + ", certaines cases attendent moins de 5 billes (" +
+    lines.push_back({"Effectif théorique minimal", real(sim.effectif_theorique_min),
+                     "Attention : avec seulement " + drops +
+                         ", certaines cases attendent moins de 5 billes (" +
                          rounded(sim.effectif_theorique_min, 2, sep) +
                          " au moins) : c'est le p simulé qui compte."});
     lines.push_back({"p simulé (" + IntToStr(sim.simulations) + " tirages)", real(sim.p),

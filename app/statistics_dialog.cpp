@@ -2,11 +2,15 @@
 
 #include <QDialogButtonBox>
 #include <QGridLayout>
+#include <QGuiApplication>
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
+#include <QScreen>
+#include <QScrollArea>
 #include <QTableWidget>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace {
 
@@ -28,19 +32,25 @@ StatisticsDialog::StatisticsDialog(QWidget* parent, const RunResults& run,
     : QDialog(parent) {
     setObjectName("statistiques");
     setWindowTitle(QStringLiteral("Statistiques de la dernière série"));
-    auto* layout = new QVBoxLayout(this);
+    // The content scrolls on a screen too small for it.
+    auto* outer = new QVBoxLayout(this);
+    auto* scroll = new QScrollArea(this);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    auto* content = new QWidget(scroll);
+    auto* layout = new QVBoxLayout(content);
 
     const QString heading =
         QStringLiteral("Hauteur %1, %2 %3 : la série et la loi binomiale B(%1 ; 1/2)")
             .arg(run.height)
             .arg(run.drops)
             .arg(run.drops == 1 ? QStringLiteral("lâché") : QStringLiteral("lâchés"));
-    layout->addWidget(named_label(heading, QStringLiteral("Série"), this));
+    layout->addWidget(named_label(heading, QStringLiteral("Série"), content));
 
     // The bins as in the copy: count, frequency and the law's percentage, then their sums.
     const Table table = results_table(run, &stats, separator);
     constexpr int kBinRows = 11;  // ten bins and their sum
-    auto* bins = new QTableWidget(kBinRows, 3, this);
+    auto* bins = new QTableWidget(kBinRows, 3, content);
     bins->setObjectName("cases");
     bins->setAccessibleName(QStringLiteral("Effectifs et fréquences par case"));
     bins->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -58,21 +68,23 @@ StatisticsDialog::StatisticsDialog(QWidget* parent, const RunResults& run,
     bins->setHorizontalHeaderLabels(columns);
     bins->setVerticalHeaderLabels(rows);
     bins->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
-    bins->verticalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
-    bins->resizeRowsToContents();
-    int table_height = bins->horizontalHeader()->height() + 2 * bins->frameWidth();
-    for (int r = 0; r < kBinRows; ++r) table_height += bins->rowHeight(r);
-    bins->setFixedHeight(table_height);
+    bins->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    bins->verticalHeader()->setDefaultSectionSize(bins->fontMetrics().height() + 4);
+    bins->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    bins->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    bins->setFixedHeight(bins->horizontalHeader()->sizeHint().height() +
+                         kBinRows * bins->verticalHeader()->defaultSectionSize() +
+                         2 * bins->frameWidth());
     layout->addWidget(bins);
 
     auto* grid = new QGridLayout;
     int row = 0;
     for (const Explained& line : explain(run, stats, separator)) {
         const QString name = qstring(line.name);
-        auto* name_label = new QLabel(name + " :", this);
-        auto* value = named_label(qstring(line.value), name, this);
+        auto* name_label = new QLabel(name + " :", content);
+        auto* value = named_label(qstring(line.value), name, content);
         auto* sentence =
-            named_label(qstring(line.sentence), name + QStringLiteral(", explication"), this);
+            named_label(qstring(line.sentence), name + QStringLiteral(", explication"), content);
         sentence->setWordWrap(true);
         name_label->setBuddy(value);
         grid->addWidget(name_label, row, 0, Qt::AlignTop);
@@ -82,10 +94,21 @@ StatisticsDialog::StatisticsDialog(QWidget* parent, const RunResults& run,
     }
     grid->setColumnStretch(2, 1);
     layout->addLayout(grid);
+    layout->addStretch();
+    scroll->setWidget(content);
+    outer->addWidget(scroll);
 
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close, this);
     buttons->button(QDialogButtonBox::Close)->setText(QStringLiteral("Fermer"));
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
-    layout->addWidget(buttons);
-    resize(760, sizeHint().height());
+    outer->addWidget(buttons);
+
+    constexpr int kWidth = 820;
+    content->setMinimumWidth(kWidth - 40);
+    int content_height = content->layout()->totalHeightForWidth(kWidth - 40);
+    if (content_height < 0) content_height = content->sizeHint().height();
+    const int wanted = content_height + buttons->sizeHint().height() + 40;
+    const QRect available =
+        (parent ? parent->screen() : QGuiApplication::primaryScreen())->availableGeometry();
+    resize(std::min(kWidth, available.width()), std::min(wanted, available.height() - 40));
 }

@@ -150,7 +150,7 @@ TEST(Explain, WhatTheStatisticsMeanForAPupil) {
         {"few drops: the simulated p",
          9,
          {0, 0, 2, 3, 5, 5, 3, 2, 0, 0},
-         {"ce calcul n'est pas fiable", "Avec seulement 20 lâchés, certaines cases attendent",
+         {"ce calcul n'est pas fiable", "Attention : avec seulement 20 lâchés, certaines cases attendent",
           "(0,04 au moins) : c'est le p simulé qui compte", "Sur 1000 séries de 20 lâchés"}},
     };
     for (const Case& c : cases) {

@@ -389,7 +389,7 @@ TEST_F(ResultsMenuTest, TheStatisticsDialogShowsGaltonSimsNumbersToAScreenReader
             {"Khi2", "khi2"},
             {"Degrés de liberté", "ddl"},
             {"p", "p"},
-            {"Attention : effectif théorique minimal", "effectif-theorique-min"},
+            {"Effectif théorique minimal", "effectif-theorique-min"},
             {"p simulé (100000 tirages)", "p-simule"},
         };
         for (const auto& [name, key] : shown) {
