@@ -256,7 +256,8 @@ TEST_F(ResultsMenuTest, GreyedBeforeTheFirstRunEndsAndDuringARun) {
     SCOPED_TRACE("during the second run");
     std::string during;
     bool copied = false;
-    QObject::connect(QGuiApplication::clipboard(), &QClipboard::dataChanged,
+    const QObject watching;  // the connection ends with the test
+    QObject::connect(QGuiApplication::clipboard(), &QClipboard::dataChanged, &watching,
                      [&] { copied = true; });
     on_each_pause([&](int pause) {
         if (pause < 50) return true;
