@@ -2,15 +2,18 @@
 
 #include <QApplication>
 #include <QFileInfo>
+#include <QLibraryInfo>
 #include <QLocale>
 #include <QMessageBox>
 #include <QScreen>
 #include <QTextBoundaryFinder>
+#include <QTranslator>
 #include <QWidget>
 #include <algorithm>
 #include <chrono>
 #include <thread>
 
+#include "platform/own_windows.h"
 #include "platform/qt_bridge.h"
 
 namespace platform {
@@ -107,6 +110,7 @@ void show_error_box_modal(const std::string& caption, const std::string& text) {
     QMessageBox box(QMessageBox::Critical, to_qstring(caption), shown, QMessageBox::Ok, parent);
     // The message quotes what the user typed: "<b>12</b>" is shown as typed, never as markup.
     box.setTextFormat(Qt::PlainText);
+    repaint_what_it_uncovers(&box);
     box.exec();
 }
 
@@ -121,10 +125,16 @@ std::string system_decimal_separator() {
 
 TApplication::TApplication()
     : receiver_(std::make_unique<EventReceiver>(*this)),
+      qt_texts_(std::make_unique<QTranslator>()),
       title_(title_from_executable()),
       locale_source_(system_decimal_separator),
       error_box_(show_error_box_modal) {
     g_application = this;
+    // The window is French whatever the locale, and so are the texts Qt draws itself (a field's
+    // menu, the buttons of its dialogs). Without the translation they stay in English.
+    if (qt_texts_->load(QStringLiteral("qtbase_fr"),
+                        QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        QCoreApplication::installTranslator(qt_texts_.get());
     qApp->installEventFilter(receiver_.get());
     QGuiApplication::setQuitOnLastWindowClosed(false);
     read_locale_settings();
@@ -140,7 +150,10 @@ TApplication* Application() { return g_application; }
 void TApplication::Initialize() {}
 
 void TApplication::CreateForm(TForm* form) {
-    if (!main_form_) main_form_ = form;
+    if (main_form_) return;
+    main_form_ = form;
+    // The title names the program's taskbar entry; the caption stays the form's own.
+    form->SetIconName(title_);
 }
 
 void TApplication::Run() {

@@ -12,6 +12,8 @@
 #include "platform/form.h"
 #include "platform/numbers.h"
 
+class QTranslator;
+
 namespace platform {
 
 // The text and caption of the error box.
@@ -98,6 +100,7 @@ public:
 private:
     class EventReceiver;
     std::unique_ptr<EventReceiver> receiver_;
+    std::unique_ptr<QTranslator> qt_texts_;
     bool terminated_ = false;
     TForm* main_form_ = nullptr;
     std::vector<TForm*> forms_;

@@ -12,6 +12,7 @@
 #include <QResizeEvent>
 #include <QScreen>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QTimer>
 #include <QWindow>
 #include <QAbstractNativeEventFilter>
@@ -19,9 +20,11 @@
 #include <optional>
 #include <utility>
 
+#include <QtGui/qguiapplication_platform.h>
 #include <xcb/xcb.h>
 
 #include "platform/application.h"
+#include "platform/own_windows.h"
 #include "platform/qt_bridge.h"
 
 namespace platform {
@@ -39,12 +42,17 @@ QImage image_of(const Bitmap& b) {
 
 // The designed place and outer size, kept inside the screen's available area: on a small or
 // scaled screen the frame shrinks, and moves in when it would stand out, so that its title bar and
-// close button stay reachable; the scroll bars give access to the rest.
-QRect outer_frame(const TFormDesign& d, const QScreen* screen) {
+// close button stay reachable; the scroll bars give access to the rest. A client lower than its
+// controls gets the vertical bar, which takes its width: the frame is then widened by that width
+// where the screen allows, so that no horizontal bar comes with it.
+QRect outer_frame(const TFormDesign& d, const QScreen* screen, const QMargins& margins,
+                  const QSize& controls, int vertical_bar_width) {
     QRect frame(d.Left, d.Top, d.Width, d.Height);
     if (!screen) return frame;
     const QRect available = screen->availableGeometry();
     frame.setSize(frame.size().boundedTo(available.size()));
+    if (frame.height() - margins.top() - margins.bottom() < controls.height())
+        frame.setWidth(std::min(frame.width() + vertical_bar_width, available.width()));
     frame.moveLeft(std::clamp(frame.left(), available.left(), available.right() + 1 - frame.width()));
     frame.moveTop(std::clamp(frame.top(), available.top(), available.bottom() + 1 - frame.height()));
     return frame;
@@ -99,11 +107,14 @@ private:
 // when the window is first shown, where Qt alone would copy its backing store. Only the server's
 // own reports count: Qt also makes exposes of its own (a whole window after a shrink, every
 // resize on the headless platform), which uncover nothing. A compositor keeps the window's
-// pixels and reports nothing.
+// pixels and reports nothing. Two kinds of report are not an uncovering: those of the window's
+// first mapping, which belong to its first paint, and what one of the program's own windows
+// covered until it left, which Qt copies back from its backing store.
 class FormWindow : public QScrollArea, public QAbstractNativeEventFilter {
 public:
     explicit FormWindow(TForm& form) : form_(form) {
         qApp->installNativeEventFilter(this);
+        repaint_what_it_uncovers(this);
         setFrameShape(QFrame::NoFrame);
         setWidgetResizable(true);
         // The window itself takes no part in the tab order: Tab wraps from the last field.
@@ -115,10 +126,31 @@ public:
     bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override {
         if (type != "xcb_generic_event_t") return false;
         const auto* event = static_cast<const xcb_generic_event_t*>(message);
-        if ((event->response_type & 0x7F) != XCB_EXPOSE) return false;
-        const auto* expose = reinterpret_cast<const xcb_expose_event_t*>(event);
-        if (expose->window == internalWinId())
-            uncovered(QRect(expose->x, expose->y, expose->width, expose->height));
+        own_windows_.x_event(event);
+        switch (event->response_type & 0x7F) {
+            case XCB_MAP_NOTIFY: {
+                // Qt paints a window as soon as it learns that it is mapped; the server reports
+                // it exposed once it is viewable, which may be later (when the window manager
+                // maps its frame), in one series of exposes.
+                const auto* map = reinterpret_cast<const xcb_map_notify_event_t*>(event);
+                if (map->window == internalWinId() && !mapped_once_)
+                    mapped_once_ = mapping_exposes_ = true;
+                break;
+            }
+            case XCB_EXPOSE: {
+                const auto* expose = reinterpret_cast<const xcb_expose_event_t*>(event);
+                if (expose->window != internalWinId()) break;
+                if (mapping_exposes_) {
+                    mapping_exposes_ = expose->count != 0;
+                    break;
+                }
+                uncovered(QRect(expose->x, expose->y, expose->width, expose->height),
+                          event->full_sequence);
+                break;
+            }
+            default:
+                break;
+        }
         return false;
     }
 
@@ -129,7 +161,8 @@ public:
         if (m == fitted_margins_ && fitted_) return;
         fitted_ = true;
         fitted_margins_ = m;
-        const QRect frame = outer_frame(form_.design_, screen());
+        const QRect frame = outer_frame(form_.design_, screen(), m, widget()->minimumSize(),
+                                        verticalScrollBar()->sizeHint().width());
         resize(std::max(1, frame.width() - m.left() - m.right()),
                std::max(1, frame.height() - m.top() - m.bottom()));
         move(frame.topLeft());
@@ -138,15 +171,17 @@ public:
 
 protected:
     // Repaints with the handlers what the window system lost, in the window's device pixels.
-    void uncovered(const QRect& lost) {
+    void uncovered(const QRect& lost, std::uint32_t sequence) {
         ClientArea* client = form_.client_;
         if (!client->painted) return;  // the first paint is on its way
         const qreal ratio = devicePixelRatioF();
         const QRect logical =
             QRectF(lost.x() / ratio, lost.y() / ratio, lost.width() / ratio, lost.height() / ratio)
                 .toAlignedRect();
+        const QRegion left = own_windows_.left_by_own_window(sequence);
         const QRegion part =
-            QRegion(logical.translated(client->mapFrom(this, QPoint(0, 0)))) & client->in_view();
+            (QRegion(logical.translated(client->mapFrom(this, QPoint(0, 0)))) & client->in_view()) -
+            left.translated(-client->mapToGlobal(QPoint(0, 0)));
         if (part.isEmpty()) return;
         client->copy_only -= part;
         client->update(part);
@@ -197,6 +232,9 @@ protected:
 
 private:
     TForm& form_;
+    OwnWindows own_windows_;
+    bool mapped_once_ = false;
+    bool mapping_exposes_ = false;
     bool fitted_ = false;
     bool user_resized_ = false;
     QMargins fitted_margins_;
@@ -251,6 +289,20 @@ TForm::~TForm() {
 
 std::string TForm::Caption() const { return window_->windowTitle().toStdString(); }
 
+void TForm::SetIconName(const std::string& name) {
+    const QString text = to_qstring(name);
+    window_->setWindowIconText(text);  // the EWMH name, _NET_WM_ICON_NAME
+    auto* x11 = qApp->nativeInterface<QNativeInterface::QX11Application>();
+    if (!x11 || !x11->connection()) return;
+    // Qt leaves out the ICCCM name, which window managers that predate EWMH read: Latin-1 text.
+    // Its characters beyond Latin-1 become "?", which is still a name rather than none.
+    const QByteArray latin1 = text.toLatin1();
+    xcb_change_property(x11->connection(), XCB_PROP_MODE_REPLACE,
+                        static_cast<xcb_window_t>(window_->winId()), XCB_ATOM_WM_ICON_NAME,
+                        XCB_ATOM_STRING, 8, static_cast<std::uint32_t>(latin1.size()),
+                        latin1.constData());
+}
+
 QWidget* TForm::window() const { return window_.get(); }
 QWidget* TForm::client() const { return client_; }
 
@@ -287,7 +339,9 @@ void TForm::Show() {
         for (auto* c : graphic_) extend(c);
         for (auto* c : win_) extend(c);
         client_->setMinimumSize(right, bottom);
-        const QRect frame = outer_frame(design_, window_->screen());
+        const QRect frame =
+            outer_frame(design_, window_->screen(), QMargins(), client_->minimumSize(),
+                        window_->verticalScrollBar()->sizeHint().width());
         window_->resize(frame.size());
         window_->move(frame.topLeft());
         apply_tab_order();
@@ -376,9 +430,9 @@ void TForm::repaint_area(QPainter& painter, const QRegion& handlers_region,
         }
     }
 
-    bool abandoned = false;
+    // A failing paint handler stops where it failed; the rest of the repaint goes on.
+    std::vector<std::string> failures;
     for (const Graphic& graphic : painting_order_) {
-        if (abandoned) break;
         TLabel* const label = graphic.label;
         TPaintBox* const box = graphic.box;
         if (label) {
@@ -404,14 +458,13 @@ void TForm::repaint_area(QPainter& painter, const QRegion& handlers_region,
         canvas.SetClipRects(std::move(clip));
         const auto failure = Application()->invoke([&] { box->OnPaint(box); });
         canvas.ClearClipRect();
-        if (failure) {
-            abandoned = true;
-            const std::string message = *failure;
-            QTimer::singleShot(0, [message] {
-                if (Application()) Application()->ShowRepaintException(message);
-            });
-        }
+        if (failure) failures.push_back(*failure);
     }
+    // Shown from the event loop once the repaint is done: a modal box would stop it half way.
+    for (const std::string& message : failures)
+        QTimer::singleShot(0, [message] {
+            if (Application()) Application()->ShowRepaintException(message);
+        });
 
     // The pixels of every paint box within the area, one rectangle at a time: a whole image
     // under a clip region is blended over its full height, and Qt hands a blend of 96 rows or

@@ -33,6 +33,8 @@ public:
     ~TForm() override;
 
     std::string Caption() const;
+    // The name that taskbars and icons show for the window, beside its caption.
+    void SetIconName(const std::string& name);
     TColor Color() const { return design_.Color; }
     const TFont& Font() const { return design_.Font; }
 

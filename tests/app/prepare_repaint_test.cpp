@@ -253,7 +253,7 @@ INSTANTIATE_TEST_SUITE_P(
                                   "'' n'est pas une valeur entière correcte.", 1, Point{30, 254}}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(PrepareRepaintTest, FailingBoardRepaintAbandonsTheHistogramsRepaint) {
+TEST_F(PrepareRepaintTest, FailingBoardRepaintGoesOnWithTheHistogramsRepaint) {
     struct Case {
         const char* height;
         bool fails;
@@ -266,10 +266,11 @@ TEST_F(PrepareRepaintTest, FailingBoardRepaintAbandonsTheHistogramsRepaint) {
         process_events();
 
         EXPECT_EQ(errors.size(), c.fails ? 1u : 0u);
-        EXPECT_EQ(output_texts(), c.fails ? kZeros : snapshot_texts(kSnapshot5248));
-        EXPECT_EQ(histo_pixel(15, 70), c.fails ? clLime : clBlue);
+        // The histogram's handler runs after the board's, whether that one failed or not.
+        EXPECT_EQ(output_texts(), snapshot_texts(kSnapshot5248));
+        EXPECT_EQ(histo_pixel(15, 70), clBlue);
         EXPECT_EQ(board_pixel(kTopPeg.x, kTopPeg.y), clRed) << "the pegs come before the failure";
-        EXPECT_EQ(board_pixel(30, 254), c.fails ? clLime : clBlue);
+        EXPECT_EQ(board_pixel(30, 254), c.fails ? clLime : clBlue) << "the ball comes after it";
         errors.clear();
     }
 }

@@ -551,18 +551,35 @@ TEST_F(FormTest, DrawingOnTheOtherBoxFromAPaintHandlerReachesAllOfIt) {
     expect_box(form->Upper, filled(form->Upper, clBlue));
 }
 
-TEST_F(FormTest, FailingPaintHandlerAbandonsTheRestOfTheRepaint) {
-    cover(form->Upper, clLime);
-    application().FlushAll();
-    paint_lower = [](TPaintBox&) { (void)StrToInt("x"); };
+TEST_F(FormTest, FailingPaintHandlerStopsItselfAndTheRepaintGoesOn) {
+    const QImage before = screen();
+    paint_lower = [](TPaintBox& box) {
+        cover(box, clRed);
+        (void)StrToInt("x");
+        cover(box, clBlue);
+    };
+    size_t errors_when_upper_painted = 99;
+    paint_upper = [&](TPaintBox& box) {
+        errors_when_upper_painted = g_errors.size();
+        cover(box, clLime);
+    };
     expose(whole_client());
-    EXPECT_EQ(calls, Calls{"Lower"});
+    EXPECT_EQ(calls, (Calls{"Lower", "Upper"}));
+    EXPECT_EQ(errors_when_upper_painted, 0u) << "the error is shown once the repaint is done";
     settle();
     ASSERT_EQ(g_errors.size(), 1u);
     EXPECT_EQ(g_errors[0].caption, "forms_test");
     EXPECT_EQ(g_errors[0].text, "'x' n'est pas une valeur entière correcte.");
-    // The box left unpainted keeps the window colour the repaint began with.
-    expect_box(form->Upper, filled(form->Upper, kWindow));
+    // The failing handler keeps what it drew before the failure.
+    expect_box(form->Lower, filled(form->Lower, clRed));
+    expect_box(form->Upper, filled(form->Upper, clLime));
+    // The labels on either side of the failing box in the painting order, as first shown.
+    const QImage after = screen();
+    for (const TLabel* label : {&form->Note, &form->Heading}) {
+        const QRect bounds = to_qrect(label->BoundsRect());
+        ASSERT_FALSE(bounds.isEmpty());
+        EXPECT_TRUE(after.copy(bounds) == before.copy(bounds)) << label->Name << " is not shown";
+    }
 }
 
 TEST_F(FormTest, SamePaintFailureIsReportedOnceUntilTheUserActs) {

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "../app/window_fixture.h"
+#include "other_window.h"
 
 namespace {
 
@@ -85,15 +86,7 @@ protected:
 
     // Another window over `area` of the screen, then taken away again.
     void cover_and_uncover(const QRect& area) {
-        QWidget cover(nullptr, Qt::X11BypassWindowManagerHint | Qt::FramelessWindowHint);
-        cover.setAttribute(Qt::WA_ShowWithoutActivating);
-        cover.setGeometry(area);
-        cover.setStyleSheet("background: black");
-        cover.show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&cover));
-        settle();
-        cover.hide();
-        settle();
+        ASSERT_TRUE(another_window_over(area));
         process_events();
     }
 

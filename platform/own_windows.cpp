@@ -1,0 +1,132 @@
+#include "platform/own_windows.h"
+
+#include <QtGui/qguiapplication_platform.h>
+#include <xcb/xcb.h>
+
+#include <QApplication>
+#include <QEvent>
+#include <QWidget>
+#include <algorithm>
+#include <cstdlib>
+
+namespace platform {
+
+namespace {
+
+constexpr char kRepaintsWhatItUncovers[] = "platform_repaints_what_it_uncovers";
+
+xcb_connection_t* x_connection() {
+    auto* x11 = qApp ? qApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+    return x11 ? x11->connection() : nullptr;
+}
+
+// `object` when it is an own window on screen whose leaving is restored rather than repainted.
+QWidget* restored_window(QObject* object) {
+    if (!object || !object->isWidgetType()) return nullptr;
+    auto* w = static_cast<QWidget*>(object);
+    if (!w->isWindow() || !w->internalWinId() || w->property(kRepaintsWhatItUncovers).toBool())
+        return nullptr;
+    return w;
+}
+
+// The child of the root window that holds `window`: its window manager's frame, or itself.
+xcb_window_t top_level_of(xcb_connection_t* c, xcb_window_t window) {
+    for (int depth = 0; depth < 32; ++depth) {
+        xcb_query_tree_reply_t* tree = xcb_query_tree_reply(c, xcb_query_tree(c, window), nullptr);
+        if (!tree) return XCB_NONE;
+        const xcb_window_t parent = tree->parent;
+        const xcb_window_t root = tree->root;
+        std::free(tree);
+        if (parent == root || parent == XCB_NONE) return window;
+        window = parent;
+    }
+    return XCB_NONE;
+}
+
+}  // namespace
+
+void repaint_what_it_uncovers(QWidget* window) {
+    window->setProperty(kRepaintsWhatItUncovers, true);
+}
+
+OwnWindows::OwnWindows() { qApp->installEventFilter(this); }
+
+OwnWindows::~OwnWindows() {
+    if (qApp) qApp->removeEventFilter(this);
+}
+
+bool OwnWindows::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() != QEvent::Hide && event->type() != QEvent::Show) return false;
+    QWidget* window = restored_window(watched);
+    if (!window) return false;
+    const auto id = static_cast<std::uint32_t>(window->internalWinId());
+    const auto frame = frame_of_.find(id);
+    const std::uint32_t unmapped = frame != frame_of_.end() ? frame->second : id;
+    std::erase_if(left_, [&](const Left& l) { return !l.unmap_seen && l.unmapped == unmapped; });
+    // Qt has asked the server to unmap it; the server has not done it yet.
+    if (event->type() == QEvent::Hide)
+        left_.push_back({unmapped, QRegion(window->frameGeometry())});
+    return false;
+}
+
+void OwnWindows::x_event(const xcb_generic_event_t* event) {
+    const std::uint32_t sequence = event->full_sequence;
+    // An unmapping's exposes come before any event of a later request.
+    std::erase_if(left_, [&](const Left& l) { return l.unmap_seen && l.sequence != sequence; });
+    switch (event->response_type & 0x7F) {
+        case XCB_UNMAP_NOTIFY: {
+            const auto* unmap = reinterpret_cast<const xcb_unmap_notify_event_t*>(event);
+            for (Left& l : left_)
+                if (!l.unmap_seen && l.unmapped == unmap->window) {
+                    l.unmap_seen = true;
+                    l.sequence = sequence;
+                }
+            break;
+        }
+        case XCB_REPARENT_NOTIFY: {
+            const auto* reparent = reinterpret_cast<const xcb_reparent_notify_event_t*>(event);
+            if (reparent->event == reparent->window &&
+                restored_window(QWidget::find(reparent->window)))
+                reparented(reparent->window, reparent->parent);
+            break;
+        }
+        case XCB_DESTROY_NOTIFY: {
+            const xcb_window_t gone =
+                reinterpret_cast<const xcb_destroy_notify_event_t*>(event)->window;
+            std::erase_if(frame_of_,
+                          [&](const auto& f) { return f.first == gone || f.second == gone; });
+            std::erase_if(left_,
+                          [&](const Left& l) { return !l.unmap_seen && l.unmapped == gone; });
+            break;
+        }
+        default:
+            break;
+    }
+}
+
+// A window manager puts a window it manages into a frame of its own, which it unmaps only after
+// the window has gone: that unmapping is what uncovers the form.
+void OwnWindows::reparented(std::uint32_t window, std::uint32_t parent) {
+    frame_of_.erase(window);
+    xcb_connection_t* c = x_connection();
+    if (!c || parent == XCB_NONE) return;
+    const xcb_window_t frame = top_level_of(c, window);
+    // Never a window of Qt's own: setting the event mask would replace Qt's.
+    if (frame == XCB_NONE || frame == window || QWidget::find(frame)) return;
+    const std::uint32_t mask = XCB_EVENT_MASK_STRUCTURE_NOTIFY;
+    if (xcb_generic_error_t* error = xcb_request_check(
+            c, xcb_change_window_attributes_checked(c, frame, XCB_CW_EVENT_MASK, &mask))) {
+        std::free(error);  // the frame is gone already
+        return;
+    }
+    frame_of_[window] = frame;
+}
+
+QRegion OwnWindows::left_by_own_window(std::uint32_t sequence) const {
+    QRegion area;
+    for (const Left& l : left_)
+        if (l.unmap_seen && l.sequence == sequence) area += l.area;
+    return area;
+}
+
+}  // namespace platform
