@@ -415,12 +415,10 @@ TEST_F(ResultsMenuTest, ClosingTheMenuAndEachDialogOverTheBoardRunsNoHandler) {
     const QImage before = shown_client(*form);
     count_paint_handlers();
 
+    // Where the window manager puts it: over the board, as the test needs.
     const auto over_the_board = [&](QWidget& window) {
-        window.move(form->client()->mapToGlobal(board_centre) - QPoint(100, 100));
-        ASSERT_TRUE(QTest::qWaitFor([&] {
-            return window.frameGeometry().intersects(
-                QRect(form->client()->mapToGlobal(QPoint(216, 32)), QSize(300, 300)));
-        }));
+        EXPECT_TRUE(window.frameGeometry().intersects(
+            QRect(form->client()->mapToGlobal(QPoint(216, 32)), QSize(300, 300))));
         QTest::qWait(200);
     };
     struct Case {
