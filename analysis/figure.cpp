@@ -18,9 +18,10 @@ namespace {
 
 constexpr int width = 1000;
 constexpr int height = 600;
-const QRectF plot(100, 70, 860, 430);  // inside the axes
+const QRectF plot(100, 60, 860, 400);  // inside the axes
 const QColor bar_colour(70, 120, 190);
-const QColor law_colour(200, 40, 40);
+// Dark, on a white outline: it stays plain on the bars once printed in grey.
+const QColor law_colour(120, 20, 20);
 
 // A font named, not the application's, and drawn the same on every platform: grey antialiasing,
 // no hinting from the desktop's settings.
@@ -33,38 +34,55 @@ QFont figure_font(int pixels, bool bold = false) {
     return font;
 }
 
-// A round step for the percent axis, and the axis' top as a whole number of steps.
-double tick_step(double top) {
-    for (double step : {1.0, 2.0, 5.0, 10.0, 20.0}) {
-        if (top / step <= 10) {
-            return step;
-        }
+// The law's mark at height y, from x0 to x1.
+void law_mark(QPainter& p, double x0, double x1, double y) {
+    p.setPen(QPen(Qt::white, 8, Qt::SolidLine, Qt::FlatCap));
+    p.drawLine(QPointF(x0, y), QPointF(x1, y));
+    p.setPen(QPen(law_colour, 4, Qt::SolidLine, Qt::FlatCap));
+    p.drawLine(QPointF(x0, y), QPointF(x1, y));
+}
+
+// A real with a decimal comma, as a French reader writes it.
+QString french(double value, int decimals) {
+    return QString::number(value, 'f', decimals).replace('.', ',');
+}
+
+QString probability(double p) {
+    return p < 0.0005 ? QStringLiteral("< 0,001") : QStringLiteral("= ") + french(p, 3);
+}
+
+QString caption(const Statistics& st) {
+    QString line = QStringLiteral("khi2 = %1 ; ddl = %2 ; p %3")
+                       .arg(french(st.khi2, 2))
+                       .arg(st.ddl)
+                       .arg(probability(st.p));
+    if (st.simule) {
+        line += QStringLiteral(" ; p-simule %1 (%2 tirages)")
+                    .arg(probability(st.simule->p))
+                    .arg(st.simule->simulations);
     }
-    return 25.0;
+    return line;
 }
 
 void paint(QPainter& p, const FigureData& data) {
-    // Until the tool refuses other heights, they draw no law.
-    const bool has_law = data.height >= 1 && data.height <= 9;
-    const std::array<double, 10> law =
-        has_law ? binomial_percentages(data.height) : std::array<double, 10>{};
+    const std::array<double, 10> law = binomial_percentages(data.height);
     p.setRenderHint(QPainter::Antialiasing);
     p.fillRect(QRectF(0, 0, width, height), Qt::white);
 
+    // The percent axis goes up in fives to 50, in tens beyond: the law's top is at least 24.6.
     double top = 0;
     for (std::size_t k = 0; k < data.frequences.size(); ++k) {
-        top = std::max(top, data.frequences[k]);
-        top = std::max(top, law[k]);
+        top = std::max({top, data.frequences[k], law[k]});
     }
-    const double step = tick_step(std::max(top, 1.0));
-    top = std::max(step, std::ceil(top / step) * step);
-    const auto y_of = [&](double percent) { return plot.bottom() - percent / top * plot.height(); };
+    const int step = top <= 50 ? 5 : 10;
+    const int top_tick = std::max(step, static_cast<int>(std::ceil(top / step)) * step);
+    const auto y_of = [&](double percent) {
+        return plot.bottom() - percent / top_tick * plot.height();
+    };
     const double slot = plot.width() / 10;
 
     p.setFont(figure_font(16));
-
-    // Grid and percent ticks.
-    for (double v = 0; v <= top + step / 2; v += step) {
+    for (int v = 0; v <= top_tick; v += step) {
         const double y = y_of(v);
         p.setPen(QPen(QColor(220, 220, 220), 1));
         p.drawLine(QPointF(plot.left(), y), QPointF(plot.right(), y));
@@ -73,18 +91,17 @@ void paint(QPainter& p, const FigureData& data) {
                    QString::number(v));
     }
 
-    // Bars, and the law as a mark across each bin.
+    // Bars, and the law's mark over each bin it reaches, narrower than the bar so that a bar as
+    // low as its mark still shows on either side of it.
     for (int k = 0; k < 10; ++k) {
+        const auto i = static_cast<std::size_t>(k);
         const double left = plot.left() + k * slot;
-        const double f = data.frequences[static_cast<std::size_t>(k)];
-        p.fillRect(QRectF(left + slot * 0.15, y_of(f), slot * 0.7, plot.bottom() - y_of(f)),
-                   bar_colour);
+        const double y = y_of(data.frequences[i]);
+        p.fillRect(QRectF(left + slot * 0.15, y, slot * 0.7, plot.bottom() - y), bar_colour);
         p.setPen(Qt::black);
         p.drawText(QRectF(left, plot.bottom() + 6, slot, 22), Qt::AlignCenter, QString::number(k));
-        if (has_law) {
-            const double y = y_of(law[static_cast<std::size_t>(k)]);
-            p.setPen(QPen(law_colour, 4, Qt::SolidLine, Qt::FlatCap));
-            p.drawLine(QPointF(left + slot * 0.05, y), QPointF(left + slot * 0.95, y));
+        if (k <= data.height) {
+            law_mark(p, left + slot * 0.3, left + slot * 0.7, y_of(law[i]));
         }
     }
 
@@ -92,7 +109,7 @@ void paint(QPainter& p, const FigureData& data) {
     p.setPen(QPen(Qt::black, 2));
     p.drawLine(plot.bottomLeft(), plot.bottomRight());
     p.drawLine(plot.bottomLeft(), plot.topLeft());
-    p.drawText(QRectF(plot.left(), plot.bottom() + 34, plot.width(), 24), Qt::AlignCenter,
+    p.drawText(QRectF(plot.left(), plot.bottom() + 30, plot.width(), 24), Qt::AlignCenter,
                QStringLiteral("case"));
     p.save();
     p.translate(30, plot.center().y());
@@ -101,26 +118,27 @@ void paint(QPainter& p, const FigureData& data) {
                QStringLiteral("fréquence (%)"));
     p.restore();
 
-    // Legend.
-    const double legend_y = plot.bottom() + 70;
+    // Legend, and the test of fit when there is one.
+    const double legend_y = plot.bottom() + 78;
     p.fillRect(QRectF(plot.left(), legend_y - 8, 30, 16), bar_colour);
-    p.drawText(QRectF(plot.left() + 40, legend_y - 12, 300, 24), Qt::AlignLeft | Qt::AlignVCenter,
+    p.setPen(Qt::black);
+    p.drawText(QRectF(plot.left() + 40, legend_y - 12, 250, 24), Qt::AlignLeft | Qt::AlignVCenter,
                QStringLiteral("fréquences observées"));
-    if (has_law) {
-        p.setPen(QPen(law_colour, 4, Qt::SolidLine, Qt::FlatCap));
-        p.drawLine(QPointF(plot.left() + 300, legend_y), QPointF(plot.left() + 330, legend_y));
-        p.setPen(Qt::black);
-        p.drawText(QRectF(plot.left() + 340, legend_y - 12, 400, 24),
-                   Qt::AlignLeft | Qt::AlignVCenter,
-                   QStringLiteral("loi binomiale B(%1 ; 1/2)").arg(data.height));
+    law_mark(p, plot.left() + 300, plot.left() + 330, legend_y);
+    p.setPen(Qt::black);
+    p.drawText(QRectF(plot.left() + 340, legend_y - 12, 400, 24), Qt::AlignLeft | Qt::AlignVCenter,
+               QStringLiteral("loi binomiale B(%1 ; 1/2)").arg(data.height));
+    if (data.stats) {
+        p.drawText(QRectF(plot.left(), legend_y + 22, plot.width(), 24),
+                   Qt::AlignLeft | Qt::AlignVCenter, caption(*data.stats));
     }
 
     p.setFont(figure_font(22, true));
-    p.setPen(Qt::black);
-    p.drawText(QRectF(0, 15, width, 40), Qt::AlignCenter,
-               QStringLiteral("Planche de Galton : hauteur %1, %2 lachés")
+    p.drawText(QRectF(0, 10, width, 40), Qt::AlignCenter,
+               QStringLiteral("Planche de Galton : hauteur %1, %2 %3")
                    .arg(data.height)
-                   .arg(data.drops));
+                   .arg(data.drops)
+                   .arg(data.drops == 1 ? QStringLiteral("lâché") : QStringLiteral("lâchés")));
 }
 
 }  // namespace
@@ -188,7 +206,7 @@ std::string write_figure(const std::string& path, const FigureData& data) {
 std::string error_cause(int error_number) {
     switch (error_number) {
         case ENOSPC:
-            return "plus de place sur le disque";
+            return "plus de place disponible";
         case EDQUOT:
             return "quota de disque dépassé";
         case EFBIG:

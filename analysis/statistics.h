@@ -36,6 +36,12 @@ struct Statistics {
     std::optional<SimulatedP> simule;  // set when an expected count is below 5
 };
 
+// The program's generator repeats itself after 2^32 draws and a drop takes E of them: a run of
+// more drops than this, at height E, replays draws it has already made.
+constexpr std::int64_t drops_before_repeat(std::int32_t height) {
+    return (std::int64_t{1} << 32) / height;
+}
+
 // C(E, k) / 2^E * 100 for bins 0 to E, 0 beyond; `height` from 1 to 9.
 std::array<double, 10> binomial_percentages(std::int32_t height);
 

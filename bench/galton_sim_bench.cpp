@@ -2,6 +2,8 @@
 // same process: the run on every core, then on one thread. Each figure is the median of five.
 // The ratios are how many times as fast the tool is; their targets are minimums:
 // 1.5 x the cores for the run on every core, 4 on one thread.
+// Then the statistics of --height 9 --drops 1000 --stats, simulated p included (100000
+// samples), on every core as the tool does them: at most 0.5 s.
 
 #include <algorithm>
 #include <array>
@@ -13,6 +15,7 @@
 #include <thread>
 #include <vector>
 
+#include "analysis/statistics.h"
 #include "model/generator.h"
 #include "model/simulation.h"
 #include "model/streams.h"
@@ -82,5 +85,28 @@ int main(int argc, char** argv) {
         cores, median(all), median(one));
     std::printf("galton_sim: ratio %.2f (target %.2f)\n", median(bare) / median(all), 1.5 * cores);
     std::printf("galton_sim_one_thread: ratio %.2f (target 4.00)\n", median(bare) / median(one));
+
+    model::Simulation first;
+    first.hauteur_lache = height;
+    model::Generator g;
+    galton_sim::run_drops_parallel(first, g, 1000, cores);
+    std::vector<double> stats, stats_one;
+    double p = 0;
+    for (int i = 0; i < 5; ++i) {
+        auto start = std::chrono::steady_clock::now();
+        p = analysis::statistics(height, first.effectifs, 1000, analysis::default_simulations,
+                                 cores)
+                .simule.value()
+                .p;
+        stats.push_back(seconds_since(start));
+        start = std::chrono::steady_clock::now();
+        analysis::statistics(height, first.effectifs, 1000, analysis::default_simulations, 1);
+        stats_one.push_back(seconds_since(start));
+    }
+    std::printf(
+        "statistics of 1000 drops of height %d, p-simule %.6f from %d samples: %d threads "
+        "%.4f s, 1 thread %.4f s\n",
+        height, p, analysis::default_simulations, cores, median(stats), median(stats_one));
+    std::printf("galton_sim_simulated_p: %.4f s (target 0.5)\n", median(stats));
     return 0;
 }

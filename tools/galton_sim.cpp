@@ -6,16 +6,18 @@
 #include <unistd.h>
 
 #include <QGuiApplication>
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
-#include <iostream>
 #include <memory>
+#include <string>
 
 #include "analysis/figure.h"
 #include "analysis/statistics.h"
 #include "model/generator.h"
 #include "model/simulation.h"
 #include "platform/numbers.h"
+#include "tools/checked_output.h"
 #include "tools/options.h"
 #include "tools/output.h"
 #include "tools/parallel_drops.h"
@@ -23,51 +25,82 @@
 namespace {
 
 // A line on the terminal while a run takes more than a second; nothing when stderr is not one.
+// It is cleared before anything else is written, to stdout or stderr.
 class Progress {
   public:
-    explicit Progress(std::int32_t run) : run_(run), start_(Clock::now()) {}
-    ~Progress() {
-        if (shown_) {
-            std::fprintf(stderr, "\r\033[K");
+    void start(std::int32_t run) {
+        run_ = run;
+        start_ = Clock::now();
+    }
+
+    void show(std::uint64_t done, std::uint64_t drops) {
+        if (shown_ || Clock::now() - start_ >= std::chrono::seconds(1)) {
+            draw(done * 100 / drops);
         }
     }
 
-    void operator()(std::uint64_t done, std::uint64_t drops) {
-        if (!on_terminal() || Clock::now() - start_ < std::chrono::seconds(1)) {
-            return;
+    // The run is done: 100 %, if the line is there.
+    void finish() {
+        if (shown_) {
+            draw(100);
         }
-        std::fprintf(stderr, "\rgalton-sim : run %d, %llu %% des lachés", run_,
-                     static_cast<unsigned long long>(done * 100 / drops));
-        std::fflush(stderr);
-        shown_ = true;
+    }
+
+    void clear() {
+        if (shown_) {
+            std::fputs("\r\033[K", stderr);
+            std::fflush(stderr);
+            shown_ = false;
+        }
     }
 
   private:
     using Clock = std::chrono::steady_clock;
+
+    void draw(std::uint64_t percent) {
+        if (!on_terminal()) {
+            return;
+        }
+        std::fprintf(stderr, "\rgalton-sim : run %d, %llu %% des lâchés", run_,
+                     static_cast<unsigned long long>(percent));
+        std::fflush(stderr);
+        shown_ = true;
+    }
+
     static bool on_terminal() {
         static const bool terminal = isatty(STDERR_FILENO) == 1;
         return terminal;
     }
-    std::int32_t run_;
+
+    std::int32_t run_ = 0;
     Clock::time_point start_;
     bool shown_ = false;
 };
 
+Progress progress;
+
+void say(const std::string& line) {
+    progress.clear();
+    std::fprintf(stderr, "galton-sim : %s\n", line.c_str());
+}
+
+// Status 1 for output that could not be written. A closed pipe is the reader's choice: quietly.
+int output_failed(const galton_sim::CheckedOutput& out) {
+    if (out.error() != EPIPE) {
+        say("écriture impossible sur la sortie standard : " + analysis::error_cause(out.error()));
+    }
+    return 1;
+}
+
 // Fonts and painting need a QGuiApplication. The figure never opens a window, so the headless
-// platform does, unless the user chose another.
+// platform does, whatever the session offers: it needs no display and cannot fail for want of one.
 void ensure_application() {
     if (QCoreApplication::instance() != nullptr) {
         return;
     }
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    }
+    qputenv("QT_QPA_PLATFORM", "offscreen");
     // The tool says what went wrong itself; Qt's notes about the session would only be noise.
-    qInstallMessageHandler([](QtMsgType type, const QMessageLogContext&, const QString& text) {
-        if (type == QtCriticalMsg || type == QtFatalMsg) {
-            std::fprintf(stderr, "galton-sim: %s\n", qPrintable(text));
-        }
-    });
+    qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString&) {});
     static int argc = 1;
     static char name[] = "galton-sim";
     static char* argv[] = {name, nullptr};
@@ -78,46 +111,73 @@ void ensure_application() {
 }  // namespace
 
 int main(int argc, char** argv) {
+    galton_sim::CheckedOutput out(STDOUT_FILENO, [] { progress.clear(); });
     galton_sim::Options options;
     try {
         options = galton_sim::parse(argc, argv);
     } catch (const galton_sim::UsageError& error) {
-        std::cerr << "galton-sim: " << error.message << " (try --help)\n";
+        say(error.message + " (voir --help)");
         return 2;
     }
-    if (options.help) {
-        std::cout << galton_sim::help_text;
-        return 0;
+    if (options.help || options.version) {
+        if (options.help) {
+            out << galton_sim::help_text;
+        } else {
+            out << "galton-sim " << GALTON_VERSION << '\n';
+        }
+        return out.send() ? 0 : output_failed(out);
     }
-    if (options.version) {
-        std::cout << "galton-sim " << GALTON_VERSION << '\n';
-        return 0;
+
+    const bool periode_depassee = options.drops > analysis::drops_before_repeat(options.height);
+    if (periode_depassee) {
+        say("attention : au-delà de " +
+            std::to_string(analysis::drops_before_repeat(options.height)) +
+            " lâchés à la hauteur " + platform::IntToStr(options.height) +
+            ", le générateur répète ses tirages");
     }
-    const auto output = galton_sim::make_output(options.format, std::cout, options.height,
-                                                options.drops, options.stats);
+    // Lines as they come on a terminal; in blocks otherwise.
+    const bool terminal = isatty(STDOUT_FILENO) == 1;
+    const auto output = galton_sim::make_output({.format = options.format,
+                                                 .height = options.height,
+                                                 .drops = options.drops,
+                                                 .runs = options.runs,
+                                                 .stats = options.stats,
+                                                 .decimal_comma = options.decimal_comma,
+                                                 .periode_depassee = periode_depassee},
+                                                out);
     galton_sim::RunResult result;
     for (std::int64_t run = 1; run <= options.runs; ++run) {
         result.number = static_cast<std::int32_t>(run);
         result.s.hauteur_lache = options.height;
-        Progress progress(result.number);
-        galton_sim::run_drops_parallel(result.s, model::program_generator(), options.drops,
-                                       options.threads, std::ref(progress));
+        progress.start(result.number);
+        galton_sim::run_drops_parallel(
+            result.s, model::program_generator(), options.drops, options.threads,
+            [](std::uint64_t done, std::uint64_t drops) { progress.show(done, drops); });
+        progress.finish();
         if (options.stats) {
-            result.stats = analysis::statistics(options.height, result.s.effectifs, options.drops);
+            result.stats = analysis::statistics(options.height, result.s.effectifs, options.drops,
+                                                options.simulations, options.threads);
         }
         output->run(result);
+        if (!out || (terminal && !out.send())) {
+            return output_failed(out);
+        }
     }
     output->end();
+    if (!out.send()) {
+        return output_failed(out);
+    }
+    progress.clear();
+
+    // The text is out before the figure is drawn: a figure that fails loses nothing of it.
     if (!options.figure.empty()) {
         ensure_application();
         const std::string cause = analysis::write_figure(
             options.figure, {options.height, options.drops, result.s.frequences, result.stats});
         if (!cause.empty()) {
-            std::cerr << "galton-sim: --figure: cannot write '" << options.figure << "': " << cause
-                      << '\n';
+            say("--figure : écriture impossible de '" + options.figure + "' : " + cause);
             return 1;
         }
     }
-    std::cout.flush();
-    return std::cout ? 0 : 1;
+    return 0;
 }

@@ -1,6 +1,9 @@
 #include "tools/options.h"
 
+#include <unistd.h>
+
 #include <CLI/CLI.hpp>
+#include <cerrno>
 #include <filesystem>
 #include <thread>
 
@@ -10,20 +13,31 @@
 namespace galton_sim {
 
 const char* const help_text =
-    "usage: galton-sim --height E --drops N [--runs K] [--stats] [--format text|csv|json]\n"
-    "                  [--figure FICHIER.svg|FICHIER.png] [--threads T]\n"
-    "  Drops N balls from height E (rows, meant to be 1 to 9) and prints the counts,\n"
-    "  frequencies, their sum and the rounded results of each of K runs (default 1).\n"
-    "options:\n"
-    "  --height E          hauteur du laché (1 à 9)\n"
-    "  --drops N           nombre de lachés de chaque run\n"
+    "usage : galton-sim --height E --drops N [--runs K] [--stats [--simulations B]]\n"
+    "                   [--format text|csv|json] [--decimal-comma]\n"
+    "                   [--figure FICHIER.svg|FICHIER.png] [--threads T]\n"
+    "  Lâche N billes de la hauteur E et écrit, pour chacun des K runs, les effectifs et les\n"
+    "  fréquences des dix cases, leur somme et les résultats arrondis.\n"
+    "options :\n"
+    "  --height E          hauteur du lâcher, de 1 à 9\n"
+    "  --drops N           nombre de lâchés de chaque run, au moins 1\n"
     "  --runs K            nombre de runs à la suite, comme dans une même session (défaut 1)\n"
     "  --stats             moyenne, écart-type, loi binomiale et test du khi-deux de chaque run\n"
+    "  --simulations B     tirages du p simulé quand un effectif théorique est sous 5,\n"
+    "                      au moins 1000 (défaut 100000)\n"
     "  --format F          text (défaut), csv ou json\n"
+    "  --decimal-comma     en CSV, champs séparés par « ; » et virgule décimale\n"
     "  --figure FICHIER    histogramme du dernier run en SVG ou PNG, selon l'extension\n"
     "  --threads T         nombre de fils de calcul (défaut : un par cœur)\n"
     "  --help              affiche cette aide\n"
-    "  --version           affiche la version\n";
+    "  --version           affiche la version\n"
+    "Les nombres s'écrivent comme dans les champs du programme : des espaces, un signe, puis\n"
+    "des chiffres décimaux, ou hexadécimaux après $, x, X, 0x ou 0X (« $10 » vaut 16).\n"
+    "Chaque option ne se donne qu'une fois.\n"
+    "Au-delà de 2^32 / E lâchés, un run répète les tirages du générateur : un avertissement\n"
+    "le dit sur la sortie d'erreur.\n"
+    "Codes de retour : 0 fait ; 1 sortie ou figure impossible à écrire ; 2 ligne de commande\n"
+    "incorrecte, rien n'est calculé.\n";
 
 namespace {
 
@@ -31,13 +45,39 @@ std::int32_t read_int(const std::string& option, const std::string& text) {
     try {
         return platform::StrToInt(text);
     } catch (const platform::EConvertError& error) {
-        throw UsageError{option + ": " + error.Message()};
+        throw UsageError{option + " : " + error.Message()};
     }
+}
+
+// The option's value, at least `least`.
+std::int32_t read_at_least(const std::string& option, const std::string& text, std::int32_t least,
+                           const std::string& what) {
+    const std::int32_t value = read_int(option, text);
+    if (value < least) {
+        throw UsageError{option + " : " + what + ", pas " + platform::IntToStr(value)};
+    }
+    return value;
 }
 
 std::int32_t default_threads() {
     const unsigned cores = std::thread::hardware_concurrency();
     return cores == 0 ? 1 : static_cast<std::int32_t>(std::min(cores, 1024u));
+}
+
+// The folder must exist and take a new file: found out now rather than after the runs.
+void check_figure_folder(const std::string& path) {
+    if (analysis::figure_format(path).empty()) {
+        throw UsageError{"--figure : le nom du fichier doit finir par .svg ou .png"};
+    }
+    std::error_code error;
+    const std::filesystem::path folder = std::filesystem::absolute(path, error).parent_path();
+    if (!std::filesystem::is_directory(folder, error)) {
+        throw UsageError{"--figure : pas de dossier '" + folder.string() + "'"};
+    }
+    if (access(folder.c_str(), W_OK | X_OK) != 0) {
+        throw UsageError{"--figure : impossible d'écrire dans le dossier '" + folder.string() +
+                         "' : " + analysis::error_cause(errno)};
+    }
 }
 
 }  // namespace
@@ -48,45 +88,61 @@ Options parse(int argc, const char* const* argv) {
     app.set_help_flag();
     app.allow_windows_style_options(false);
     app.option_defaults()->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
-    std::string height, drops, runs, format, threads;
-    app.add_flag("--help", options.help);
-    app.add_flag("--version", options.version);
-    app.add_option("--height", height);
-    app.add_option("--drops", drops);
-    app.add_option("--runs", runs);
-    app.add_flag("--stats", options.stats);
-    app.add_option("--format", format);
-    app.add_option("--figure", options.figure);
-    app.add_option("--threads", threads);
+    std::string height, drops, runs, format, threads, simulations;
+    const std::vector<CLI::Option*> all = {
+        app.add_flag("--help", options.help),
+        app.add_flag("--version", options.version),
+        app.add_option("--height", height),
+        app.add_option("--drops", drops),
+        app.add_option("--runs", runs),
+        app.add_flag("--stats", options.stats),
+        app.add_option("--simulations", simulations),
+        app.add_option("--format", format),
+        app.add_flag("--decimal-comma", options.decimal_comma),
+        app.add_option("--figure", options.figure),
+        app.add_option("--threads", threads),
+    };
     app.allow_extras();
     try {
         app.parse(argc, argv);
     } catch (const CLI::ArgumentMismatch& error) {
         // CLI11 names the option before a colon.
         const std::string what = error.what();
-        throw UsageError{what.substr(0, what.find(':')) + ": missing value"};
+        throw UsageError{what.substr(0, what.find(':')) + " : valeur manquante"};
     } catch (const CLI::ParseError& error) {
         throw UsageError{error.what()};
     }
     if (const std::vector<std::string> extra = app.remaining(); !extra.empty()) {
         throw UsageError{
-            (extra.front().rfind('-', 0) == 0 ? "unknown option '" : "unexpected argument '") +
+            (extra.front().rfind('-', 0) == 0 ? "option inconnue '" : "argument en trop '") +
             extra.front() + "'"};
+    }
+    for (const CLI::Option* option : all) {
+        if (option->count() > 1) {
+            throw UsageError{option->get_name() + " : donnée plusieurs fois"};
+        }
     }
     if (options.help || options.version) {
         return options;
     }
     const auto given = [&](const char* name) { return app.count(name) > 0; };
     if (!given("--height") || !given("--drops")) {
-        throw UsageError{"--height and --drops are required"};
+        throw UsageError{"--height et --drops sont obligatoires"};
     }
     options.height = read_int("--height", height);
-    options.drops = read_int("--drops", drops);
+    if (options.height < 1 || options.height > 9) {
+        throw UsageError{"--height : de 1 à 9, pas " + platform::IntToStr(options.height)};
+    }
+    options.drops = read_at_least("--drops", drops, 1, "au moins 1");
     if (given("--runs")) {
-        options.runs = read_int("--runs", runs);
-        if (options.runs < 0) {
-            throw UsageError{"--runs: must not be negative"};
+        options.runs = read_at_least("--runs", runs, 0, "jamais négatif");
+    }
+    if (given("--simulations")) {
+        if (!options.stats) {
+            throw UsageError{"--simulations : ne sert qu'avec --stats"};
         }
+        options.simulations =
+            read_at_least("--simulations", simulations, analysis::min_simulations, "au moins 1000");
     }
     if (given("--format")) {
         if (format == "text") {
@@ -96,31 +152,20 @@ Options parse(int argc, const char* const* argv) {
         } else if (format == "json") {
             options.format = Format::json;
         } else {
-            throw UsageError{"--format: '" + format + "' is not text, csv or json"};
+            throw UsageError{"--format : '" + format + "' n'est ni text, ni csv, ni json"};
         }
+    }
+    if (options.decimal_comma && options.format != Format::csv) {
+        throw UsageError{"--decimal-comma : ne sert qu'avec --format csv"};
     }
     options.threads = default_threads();
     if (given("--threads")) {
-        options.threads = read_int("--threads", threads);
-        if (options.threads < 1) {
-            throw UsageError{"--threads: must be at least 1"};
-        }
-    }
-    if (options.stats && (options.height < 1 || options.height > 9 || options.drops < 1)) {
-        throw UsageError{"--stats: needs a height from 1 to 9 and at least one drop"};
+        options.threads = read_at_least("--threads", threads, 1, "au moins 1");
     }
     if (given("--figure")) {
-        if (analysis::figure_format(options.figure).empty()) {
-            throw UsageError{"--figure: the file name must end in .svg or .png"};
-        }
-        const std::filesystem::path folder =
-            std::filesystem::absolute(options.figure).parent_path();
-        std::error_code error;
-        if (!std::filesystem::is_directory(folder, error)) {
-            throw UsageError{"--figure: no folder '" + folder.string() + "'"};
-        }
+        check_figure_folder(options.figure);
         if (options.runs == 0) {
-            throw UsageError{"--figure: needs at least one run"};
+            throw UsageError{"--figure : demande au moins un run"};
         }
     }
     return options;

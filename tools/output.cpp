@@ -1,5 +1,6 @@
 #include "tools/output.h"
 
+#include <algorithm>
 #include <charconv>
 #include <nlohmann/json.hpp>
 
@@ -37,8 +38,16 @@ class TextOutput : public Output {
             out_ << "theorie-moyenne " << real_text(st.theorie_moyenne) << '\n';
             out_ << "theorie-ecart-type " << real_text(st.theorie_ecart_type) << '\n';
             print_line(out_, "theorie-frequences", st.theorie_frequences, real_text);
+            if (st.simule) {
+                out_ << "attention effectif-theorique-min "
+                     << real_text(st.simule->effectif_theorique_min) << '\n';
+            }
             out_ << "khi2 " << real_text(st.khi2) << " ddl " << platform::IntToStr(st.ddl) << " p "
                  << real_text(st.p) << '\n';
+            if (st.simule) {
+                out_ << "p-simule " << real_text(st.simule->p) << " tirages "
+                     << platform::IntToStr(st.simule->simulations) << '\n';
+            }
         }
     }
 
@@ -46,35 +55,55 @@ class TextOutput : public Output {
     std::ostream& out_;
 };
 
+// With a decimal comma, as a French spreadsheet reads it: ";" between fields.
 class CsvOutput : public Output {
   public:
-    CsvOutput(std::ostream& out, bool stats) : out_(out) {
-        out_ << "run,case,effectif,frequence" << (stats ? ",theorie" : "") << '\n';
+    CsvOutput(std::ostream& out, bool stats, bool decimal_comma)
+        : out_(out), separator_(decimal_comma ? ';' : ','), comma_(decimal_comma) {
+        out_ << "run" << separator_ << "case" << separator_ << "effectif" << separator_
+             << "frequence";
+        if (stats) {
+            out_ << separator_ << "theorie";
+        }
+        out_ << '\n';
     }
 
     void run(const RunResult& r) override {
         for (std::size_t k = 0; k < r.s.effectifs.size(); ++k) {
-            out_ << r.number << ',' << k << ',' << r.s.effectifs[k] << ','
-                 << exact_real(r.s.frequences[k]);
+            out_ << r.number << separator_ << k << separator_ << r.s.effectifs[k] << separator_
+                 << real(r.s.frequences[k]);
             if (r.stats) {
-                out_ << ',' << exact_real(r.stats->theorie_frequences[k]);
+                out_ << separator_ << real(r.stats->theorie_frequences[k]);
             }
             out_ << '\n';
         }
     }
 
   private:
+    std::string real(double value) const {
+        std::string text = exact_real(value);
+        if (comma_) {
+            std::replace(text.begin(), text.end(), '.', ',');
+        }
+        return text;
+    }
+
     std::ostream& out_;
+    char separator_;
+    bool comma_;
 };
 
 // Keys in the order they are written.
 using Json = nlohmann::ordered_json;
 
-// Written as it goes, one run a line, so that many runs need no memory.
+// Written as it goes, one whole line a run, so that many runs need no memory and what is out
+// is never a part of a line.
 class JsonOutput : public Output {
   public:
-    JsonOutput(std::ostream& out, std::int32_t height, std::int32_t drops) : out_(out) {
-        out_ << "{\"hauteur\": " << height << ", \"laches\": " << drops << ", \"runs\": [";
+    JsonOutput(std::ostream& out, const Settings& settings)
+        : out_(out), runs_(settings.runs), periode_depassee_(settings.periode_depassee) {
+        out_ << "{\"hauteur\": " << settings.height << ", \"laches\": " << settings.drops
+             << ", \"runs\": [" << (runs_ > 0 ? "\n" : "");
     }
 
     void run(const RunResult& r) override {
@@ -84,6 +113,16 @@ class JsonOutput : public Output {
         run["frequences"] = r.s.frequences;
         run["somme"] = r.s.somme;
         run["resultats"] = r.s.resultats;
+        const bool few = r.stats && r.stats->simule;
+        if (periode_depassee_ || few) {
+            Json& attention = run["attention"];
+            if (periode_depassee_) {
+                attention["periode_depassee"] = true;
+            }
+            if (few) {
+                attention["effectif_theorique_min"] = r.stats->simule->effectif_theorique_min;
+            }
+        }
         if (r.stats) {
             const analysis::Statistics& st = *r.stats;
             Json& s = run["statistiques"];
@@ -92,17 +131,22 @@ class JsonOutput : public Output {
             s["theorie"] = {{"moyenne", st.theorie_moyenne},
                             {"ecart_type", st.theorie_ecart_type},
                             {"frequences", st.theorie_frequences}};
-            s["khi2"] = {{"valeur", st.khi2}, {"ddl", st.ddl}, {"p", st.p}};
+            Json& khi2 = s["khi2"];
+            khi2 = {{"valeur", st.khi2}, {"ddl", st.ddl}, {"p", st.p}};
+            if (st.simule) {
+                khi2["p_simule"] = st.simule->p;
+                khi2["simulations"] = st.simule->simulations;
+            }
         }
-        out_ << (first_ ? "\n  " : ",\n  ") << run.dump();
-        first_ = false;
+        out_ << "  " << run.dump() << (r.number < runs_ ? ",\n" : "\n");
     }
 
-    void end() override { out_ << (first_ ? "]}\n" : "\n]}\n"); }
+    void end() override { out_ << "]}\n"; }
 
   private:
     std::ostream& out_;
-    bool first_ = true;
+    std::int64_t runs_;
+    bool periode_depassee_;
 };
 
 }  // namespace
@@ -113,13 +157,12 @@ std::string exact_real(double value) {
     return error == std::errc{} ? std::string(text, end) : std::string();
 }
 
-std::unique_ptr<Output> make_output(Format format, std::ostream& out, std::int32_t height,
-                                    std::int32_t drops, bool stats) {
-    switch (format) {
+std::unique_ptr<Output> make_output(const Settings& settings, std::ostream& out) {
+    switch (settings.format) {
         case Format::csv:
-            return std::make_unique<CsvOutput>(out, stats);
+            return std::make_unique<CsvOutput>(out, settings.stats, settings.decimal_comma);
         case Format::json:
-            return std::make_unique<JsonOutput>(out, height, drops);
+            return std::make_unique<JsonOutput>(out, settings);
         case Format::text:
             break;
     }

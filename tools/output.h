@@ -21,6 +21,17 @@ struct RunResult {
     std::optional<analysis::Statistics> stats;
 };
 
+// What every run of the command shares.
+struct Settings {
+    Format format = Format::text;
+    std::int32_t height = 0;
+    std::int32_t drops = 0;
+    std::int64_t runs = 0;
+    bool stats = false;             // the runs carry statistics (CSV names its columns first)
+    bool decimal_comma = false;     // CSV: ";" between fields, "," in reals
+    bool periode_depassee = false;  // the runs replay the generator's draws
+};
+
 class Output {
   public:
     virtual ~Output() = default;
@@ -28,10 +39,8 @@ class Output {
     virtual void end() {}
 };
 
-// Writes to `out`, which must outlive the result. `stats` says whether the runs carry them
-// (CSV names its columns first).
-std::unique_ptr<Output> make_output(Format format, std::ostream& out, std::int32_t height,
-                                    std::int32_t drops, bool stats);
+// Writes to `out`, which must outlive the result.
+std::unique_ptr<Output> make_output(const Settings& settings, std::ostream& out);
 
 // The shortest text that reads back as the same double, with ".".
 std::string exact_real(double value);

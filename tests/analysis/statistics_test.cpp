@@ -1,7 +1,8 @@
 // The statistics of a run against the binomial law, on small runs whose values were worked out
 // apart from the code: the mean, deviation and statistic with exact fractions in Python (the
-// deviation as the square root of the exact variance, rounded once), p from the closed forms
-// of the chi-square tail below, the law's percentages by hand.
+// deviation as the square root of the exact variance, rounded once), the law's percentages and
+// moments by hand, p from the closed forms of the chi-square tail below, and the simulated p
+// against the exact probability over every way of sharing the drops out.
 
 #include "analysis/statistics.h"
 
@@ -10,12 +11,14 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <numbers>
+#include <numeric>
 #include <vector>
 
 namespace {
 
-using Counts = std::array<std::int32_t, 10>;
+using analysis::Counts;
 
 // P(X >= x) for X of the chi-square law with `ddl` degrees of freedom. Even: e^(-x/2) times the
 // first ddl/2 terms of the exponential series of x/2. Odd: erfc(sqrt(x/2)) plus
@@ -52,8 +55,11 @@ TEST(Statistics, SmallRunsAgainstTheLaw) {
         std::int32_t height;
         Counts effectifs;
         std::int32_t drops;
-        double moyenne, ecart_type, khi2;
+        double moyenne, ecart_type, theorie_moyenne, theorie_ecart_type;
+        std::array<double, 10> theorie_frequences;
+        double khi2;
     };
+    // The law's deviations: sqrt(3)/2, sqrt(2)/2, 1, 1/2, 3/2, sqrt(2).
     const std::vector<Case> cases = {
         {"height 3, 8 drops: odd ddl",
          3,
@@ -61,22 +67,50 @@ TEST(Statistics, SmallRunsAgainstTheLaw) {
          8,
          1.0,
          0.7071067811865476,
+         1.5,
+         0.8660254037844386,
+         {12.5, 37.5, 37.5, 12.5},
          2.6666666666666665},  // 8/3
-        {"height 2, the law itself: p is 1", 2, {1, 2, 1}, 4, 1.0, 0.7071067811865476, 0.0},
+        {"height 2, the law itself: p is 1",
+         2,
+         {1, 2, 1},
+         4,
+         1.0,
+         0.7071067811865476,
+         1.0,
+         0.7071067811865476,
+         {25, 50, 25},
+         0.0},
         {"height 4, all in the middle: even ddl",
          4,
          {0, 0, 16},
          16,
          2.0,
          0.0,
+         2.0,
+         1.0,
+         {6.25, 25, 37.5, 25, 6.25},
          26.666666666666668},  // 80/3
-        {"height 1: one degree of freedom", 1, {3, 1}, 4, 0.25, 0.4330127018922193, 1.0},
+        {"height 1: one degree of freedom",
+         1,
+         {3, 1},
+         4,
+         0.25,
+         0.4330127018922193,
+         0.5,
+         0.5,
+         {50, 50},
+         1.0},
         {"height 9, the first 1000 drops",
          9,
          {2, 19, 65, 177, 239, 258, 152, 72, 13, 3},
          1000,
          4.473,
          1.4877066243046713,
+         4.5,
+         1.5,
+         {0.1953125, 1.7578125, 7.03125, 16.40625, 24.609375, 24.609375, 16.40625, 7.03125,
+          1.7578125, 0.1953125},
          4.9991111111111115},  // 5624/1125
         {"height 8, 50 drops",
          8,
@@ -84,15 +118,18 @@ TEST(Statistics, SmallRunsAgainstTheLaw) {
          50,
          3.92,
          1.2302845199383758,
+         4.0,
+         1.4142135623730951,
+         {0.390625, 3.125, 10.9375, 21.875, 27.34375, 21.875, 10.9375, 3.125, 0.390625},
          2.224},  // 278/125
     };
     for (const Case& c : cases) {
         const analysis::Statistics st = analysis::statistics(c.height, c.effectifs, c.drops);
         EXPECT_EQ(st.moyenne, c.moyenne) << c.name;
         EXPECT_DOUBLE_EQ(st.ecart_type, c.ecart_type) << c.name;
-        EXPECT_EQ(st.theorie_moyenne, c.height / 2.0) << c.name;
-        EXPECT_EQ(st.theorie_ecart_type, std::sqrt(c.height) / 2) << c.name;
-        EXPECT_EQ(st.theorie_frequences, analysis::binomial_percentages(c.height)) << c.name;
+        EXPECT_EQ(st.theorie_moyenne, c.theorie_moyenne) << c.name;
+        EXPECT_DOUBLE_EQ(st.theorie_ecart_type, c.theorie_ecart_type) << c.name;
+        EXPECT_EQ(st.theorie_frequences, c.theorie_frequences) << c.name;
         EXPECT_DOUBLE_EQ(st.khi2, c.khi2) << c.name;
         EXPECT_EQ(st.ddl, c.height) << c.name;
         EXPECT_NEAR(st.p, chi_square_tail(c.height, c.khi2), 1e-14) << c.name;
@@ -105,6 +142,101 @@ TEST(Statistics, TailFormsMatchTheTables) {
     EXPECT_NEAR(chi_square_tail(2, 5.991464547107979), 0.05, 1e-15);
     EXPECT_NEAR(chi_square_tail(9, 16.918977604620448), 0.05, 1e-14);
     EXPECT_NEAR(chi_square_tail(8, 15.507313055865453), 0.05, 1e-14);
+    EXPECT_NEAR(chi_square_tail(3, 11.344866730144373), 0.01, 1e-15);
+}
+
+// P(X^2 >= the run's) under the multinomial law of the drops, by going through every way of
+// sharing them out among bins 0 to E. Each sharing's statistic is compared exactly, as the
+// integer sum of c_k^2 L / C(E, k) (L a common multiple of the C(E, k)), to which X^2 is affine.
+double exact_p(std::int32_t height, const Counts& run, std::int32_t drops) {
+    std::vector<std::uint64_t> c{1};  // C(E, k) by C(E, k) = C(E, k - 1) (E - k + 1) / k
+    for (std::int32_t k = 1; k <= height; ++k) {
+        c.push_back(c.back() * static_cast<std::uint64_t>(height - k + 1) /
+                    static_cast<std::uint64_t>(k));
+    }
+    std::uint64_t l = 1;
+    for (const std::uint64_t v : c) {
+        l = std::lcm(l, v);
+    }
+    const auto statistic = [&](const std::vector<std::int32_t>& counts) {
+        std::uint64_t t = 0;
+        for (std::size_t k = 0; k < c.size(); ++k) {
+            const auto n = static_cast<std::uint64_t>(counts[k]);
+            t += n * n * (l / c[k]);
+        }
+        return t;
+    };
+    const std::uint64_t observed = statistic(std::vector<std::int32_t>(run.begin(), run.end()));
+    std::vector<std::int32_t> counts(c.size(), 0);
+    double p = 0, total = 0;
+    // log of n! prod C(E, k)^c_k / c_k! / 2^(E n)
+    const auto visit = [&](auto&& self, std::size_t k, std::int32_t left, double log_p) -> void {
+        if (k + 1 == c.size()) {
+            counts[k] = left;
+            const double q = std::exp(log_p + left * std::log(static_cast<double>(c[k])) -
+                                      std::lgamma(left + 1.0));
+            total += q;
+            p += statistic(counts) >= observed ? q : 0;
+            return;
+        }
+        for (std::int32_t n = 0; n <= left; ++n) {
+            counts[k] = n;
+            self(self, k + 1, left - n,
+                 log_p + n * std::log(static_cast<double>(c[k])) - std::lgamma(n + 1.0));
+        }
+    };
+    visit(visit, 0, drops, std::lgamma(drops + 1.0) - drops * height * std::log(2.0));
+    EXPECT_NEAR(total, 1, 1e-9) << "the sharings' probabilities add up to 1";
+    return p;
+}
+
+// Few drops: the chi-square law is far off, the simulated p is not. Exact p from the sharings,
+// the smallest expected count n / 2^E by hand.
+TEST(Statistics, SimulatedPAgainstTheExactOne) {
+    struct Case {
+        const char* name;
+        std::int32_t height;
+        Counts effectifs;
+        std::int32_t drops;
+        double effectif_theorique_min;
+    };
+    const std::vector<Case> cases = {
+        {"height 9, 19 drops", 9, {0, 0, 3, 1, 9, 2, 0, 4}, 19, 0.037109375},
+        {"height 5, 30 drops", 5, {1, 6, 8, 10, 5}, 30, 0.9375},
+        {"height 3, 4 drops", 3, {2, 2}, 4, 0.5},
+        {"height 3, 4 drops, the fewest: every sample ties or beats it", 3, {1, 2, 1}, 4, 0.5},
+        {"height 2, 6 drops", 2, {4, 2}, 6, 1.5},
+        {"height 1, 9 drops", 1, {7, 2}, 9, 4.5},
+    };
+    for (const Case& c : cases) {
+        const double exact = exact_p(c.height, c.effectifs, c.drops);
+        const analysis::Statistics st = analysis::statistics(c.height, c.effectifs, c.drops);
+        ASSERT_TRUE(st.simule.has_value()) << c.name;
+        EXPECT_EQ(st.simule->effectif_theorique_min, c.effectif_theorique_min) << c.name;
+        EXPECT_EQ(st.simule->simulations, analysis::default_simulations) << c.name;
+        EXPECT_NEAR(st.simule->p, exact, 0.005) << c.name << ", chi-square law: " << st.p;
+        // (1 + hits) / (B + 1)
+        const double hits = st.simule->p * (analysis::default_simulations + 1) - 1;
+        EXPECT_NEAR(hits, std::round(hits), 1e-6) << c.name;
+        std::printf("%s: exact p %.6f, simulated %.6f, chi-square law %.6f\n", c.name, exact,
+                    st.simule->p, st.p);
+    }
+}
+
+TEST(Statistics, SimulatedPOnlyBelowFiveAndTheSameOnAnyThreads) {
+    // n / 2^E: 10 / 2 is 5, not below it; 2559 / 512 is.
+    EXPECT_FALSE(analysis::statistics(1, {5, 5}, 10).simule.has_value());
+    EXPECT_FALSE(
+        analysis::statistics(9, {10, 45, 180, 420, 630, 630, 420, 180, 45, 0}, 2560).simule);
+    const Counts run = {5, 45, 180, 420, 630, 630, 420, 180, 45, 4};
+    const analysis::Statistics one = analysis::statistics(9, run, 2559, 5001, 1);
+    ASSERT_TRUE(one.simule.has_value());
+    EXPECT_EQ(one.simule->simulations, 5001);
+    for (int threads : {2, 3, 16}) {
+        const analysis::Statistics st = analysis::statistics(9, run, 2559, 5001, threads);
+        ASSERT_TRUE(st.simule.has_value());
+        EXPECT_EQ(st.simule->p, one.simule->p) << threads << " threads";
+    }
 }
 
 }  // namespace

@@ -6,8 +6,6 @@
 #include <sys/wait.h>
 
 #include <QGuiApplication>
-#include <QImage>
-#include <QSvgRenderer>
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
@@ -18,6 +16,8 @@
 #include <string>
 #include <vector>
 
+#include "analysis/figure.h"
+#include "analysis/statistics.h"
 #include "model/generator.h"
 #include "model/run.h"
 #include "model/simulation.h"
@@ -78,13 +78,6 @@ std::string joined(const std::vector<std::string>& args) {
     return line;
 }
 
-const std::string zero_run =
-    "run 1\n"
-    "effectifs 0 0 0 0 0 0 0 0 0 0\n"
-    "frequences 0 0 0 0 0 0 0 0 0 0\n"
-    "somme 0\n"
-    "resultats 0 0 0 0 0 0 0 0 0 0 0 0\n";
-
 // The texts of the good cases are those the tool printed before it had threads, CSV, JSON or
 // statistics; the longest run took that tool 90 s.
 TEST(GaltonSim, ExactOutputAndStatus) {
@@ -93,9 +86,18 @@ TEST(GaltonSim, ExactOutputAndStatus) {
         int status;
         std::string out, err;
     };
-    const std::string usage = " (try --help)\n";
+    const std::string usage = " (voir --help)\n";
     const std::vector<Case> cases = {
         {{"--height", "9", "--drops", "1000"},
+         0,
+         "run 1\n"
+         "effectifs 2 19 65 177 239 258 152 72 13 3\n"
+         "frequences 0.2 1.9 6.5 17.7 23.9 25.8 15.2 7.2 1.3 0.3\n"
+         "somme 100\n"
+         "resultats 0 0 2 6 18 24 26 15 7 1 0 100\n",
+         ""},
+        // The fields' number syntax: spaces, a sign, hexadecimal after "$" or "0x".
+        {{"--height", "  +$9", "--drops", "0x3E8"},
          0,
          "run 1\n"
          "effectifs 2 19 65 177 239 258 152 72 13 3\n"
@@ -141,11 +143,9 @@ TEST(GaltonSim, ExactOutputAndStatus) {
          "0.195252196954215\n"
          "somme 100\n"
          "resultats 0 0 2 7 16 25 25 16 7 2 0 100\n",
-         ""},
+         "galton-sim : attention : au-delà de 477218588 lâchés à la hauteur 9, le générateur "
+         "répète ses tirages\n"},
         {{"--height", "9", "--drops", "5", "--runs", "0"}, 0, "", ""},
-        {{"--height", "9", "--drops", "0"}, 0, zero_run, ""},
-        {{"--height", "$9", "--drops", "-3"}, 0, zero_run, ""},
-        {{"--height", "12", "--drops", "4"}, 0, zero_run, ""},
         {{"--height", "3", "--drops", "8", "--stats"},
          0,
          "run 1\n"
@@ -158,7 +158,43 @@ TEST(GaltonSim, ExactOutputAndStatus) {
          "theorie-moyenne 1.5\n"
          "theorie-ecart-type 0.866025403784439\n"
          "theorie-frequences 12.5 37.5 37.5 12.5 0 0 0 0 0 0\n"
-         "khi2 2.66666666666667 ddl 3 p 0.445921698363123\n",
+         "attention effectif-theorique-min 1\n"
+         "khi2 2.66666666666667 ddl 3 p 0.445921698363123\n"
+         "p-simule 0.585674143258567 tirages 100000\n",
+         ""},
+        {{"--height", "9", "--drops", "1000", "--stats", "--simulations", "0x3E8"},
+         0,
+         "run 1\n"
+         "effectifs 2 19 65 177 239 258 152 72 13 3\n"
+         "frequences 0.2 1.9 6.5 17.7 23.9 25.8 15.2 7.2 1.3 0.3\n"
+         "somme 100\n"
+         "resultats 0 0 2 6 18 24 26 15 7 1 0 100\n"
+         "moyenne 4.473\n"
+         "ecart-type 1.48770662430467\n"
+         "theorie-moyenne 4.5\n"
+         "theorie-ecart-type 1.5\n"
+         "theorie-frequences 0.1953125 1.7578125 7.03125 16.40625 24.609375 24.609375 16.40625 "
+         "7.03125 1.7578125 0.1953125\n"
+         "attention effectif-theorique-min 1.953125\n"
+         "khi2 4.99911111111111 ddl 9 p 0.834385739984904\n"
+         "p-simule 0.837162837162837 tirages 1000\n",
+         ""},
+        // 2560 / 2^9 is 5: no expected count below 5.
+        {{"--height", "9", "--drops", "2560", "--stats"},
+         0,
+         "run 1\n"
+         "effectifs 6 54 186 419 640 627 406 173 43 6\n"
+         "frequences 0.234375 2.109375 7.265625 16.3671875 25 24.4921875 15.859375 6.7578125 "
+         "1.6796875 0.234375\n"
+         "somme 100\n"
+         "resultats 0 0 2 7 16 25 24 16 7 2 0 100\n"
+         "moyenne 4.462109375\n"
+         "ecart-type 1.51093987323689\n"
+         "theorie-moyenne 4.5\n"
+         "theorie-ecart-type 1.5\n"
+         "theorie-frequences 0.1953125 1.7578125 7.03125 16.40625 24.609375 24.609375 16.40625 "
+         "7.03125 1.7578125 0.1953125\n"
+         "khi2 3.4031746031746 ddl 9 p 0.946147846602764\n",
          ""},
         {{"--height", "2", "--drops", "3", "--format", "csv"},
          0,
@@ -166,15 +202,23 @@ TEST(GaltonSim, ExactOutputAndStatus) {
          "1,0,1,33.333333333333336\n1,1,2,66.66666666666667\n1,2,0,0\n1,3,0,0\n1,4,0,0\n"
          "1,5,0,0\n1,6,0,0\n1,7,0,0\n1,8,0,0\n1,9,0,0\n",
          ""},
+        {{"--height", "2", "--drops", "3", "--format", "csv", "--decimal-comma", "--stats"},
+         0,
+         "run;case;effectif;frequence;theorie\n"
+         "1;0;1;33,333333333333336;25\n1;1;2;66,66666666666667;50\n1;2;0;0;25\n1;3;0;0;0\n"
+         "1;4;0;0;0\n1;5;0;0;0\n1;6;0;0;0\n1;7;0;0;0\n1;8;0;0;0\n1;9;0;0;0\n",
+         ""},
         {{"--height", "2", "--drops", "3", "--format", "json", "--stats"},
          0,
          "{\"hauteur\": 2, \"laches\": 3, \"runs\": [\n"
          "  {\"run\":1,\"effectifs\":[1,2,0,0,0,0,0,0,0,0],\"frequences\":[33.333333333333336,"
          "66.66666666666667,0.0,0.0,0.0,0.0,0.0,0.0,0.0,0.0],\"somme\":100.0,\"resultats\":[0,"
-         "33,67,0,0,0,0,0,0,0,0,100],\"statistiques\":{\"moyenne\":0.6666666666666666,"
+         "33,67,0,0,0,0,0,0,0,0,100],\"attention\":{\"effectif_theorique_min\":0.75},"
+         "\"statistiques\":{\"moyenne\":0.6666666666666666,"
          "\"ecart_type\":0.4714045207910317,\"theorie\":{\"moyenne\":1.0,\"ecart_type\":"
          "0.7071067811865476,\"frequences\":[25.0,50.0,25.0,0.0,0.0,0.0,0.0,0.0,0.0,0.0]},"
-         "\"khi2\":{\"valeur\":1.0,\"ddl\":2,\"p\":0.6065306597126334}}}\n"
+         "\"khi2\":{\"valeur\":1.0,\"ddl\":2,\"p\":0.6065306597126334,\"p_simule\":"
+         "0.8138018619813802,\"simulations\":100000}}}\n"
          "]}\n",
          ""},
         {{"--height", "2", "--drops", "3", "--format", "json", "--runs", "0"},
@@ -183,60 +227,92 @@ TEST(GaltonSim, ExactOutputAndStatus) {
          ""},
         {{"--version"}, 0, std::string("galton-sim ") + GALTON_VERSION + "\n", ""},
 
-        {{"--height", "9", "--drops"}, 2, "", "galton-sim: --drops: missing value" + usage},
+        {{"--height", "9", "--drops"}, 2, "", "galton-sim : --drops : valeur manquante" + usage},
         {{"--height", "9x", "--drops", "10"},
          2,
          "",
-         "galton-sim: --height: '9x' n'est pas une valeur entière correcte" + usage},
+         "galton-sim : --height : '9x' n'est pas une valeur entière correcte" + usage},
         {{"--height", "9", "--drops", "10", "--speed", "3"},
          2,
          "",
-         "galton-sim: unknown option '--speed'" + usage},
+         "galton-sim : option inconnue '--speed'" + usage},
         {{"--height", "9", "--drops", "10", "7"},
          2,
          "",
-         "galton-sim: unexpected argument '7'" + usage},
+         "galton-sim : argument en trop '7'" + usage},
+        {{"--height", "9"}, 2, "", "galton-sim : --height et --drops sont obligatoires" + usage},
+        {{"--height", "0", "--drops", "10"},
+         2,
+         "",
+         "galton-sim : --height : de 1 à 9, pas 0" + usage},
+        {{"--height", "10", "--drops", "10"},
+         2,
+         "",
+         "galton-sim : --height : de 1 à 9, pas 10" + usage},
+        {{"--height", "$A", "--drops", "10"},
+         2,
+         "",
+         "galton-sim : --height : de 1 à 9, pas 10" + usage},
+        {{"--height", "9", "--drops", "0"},
+         2,
+         "",
+         "galton-sim : --drops : au moins 1, pas 0" + usage},
+        {{"--height", "9", "--drops", "-5"},
+         2,
+         "",
+         "galton-sim : --drops : au moins 1, pas -5" + usage},
+        {{"--height", "9", "--drops", "10", "--height", "3"},
+         2,
+         "",
+         "galton-sim : --height : donnée plusieurs fois" + usage},
+        {{"--height", "9", "--drops", "10", "--stats", "--stats"},
+         2,
+         "",
+         "galton-sim : --stats : donnée plusieurs fois" + usage},
         {{"--height", "9", "--drops", "10", "--runs", "-1"},
          2,
          "",
-         "galton-sim: --runs: must not be negative" + usage},
-        {{"--height", "9"}, 2, "", "galton-sim: --height and --drops are required" + usage},
+         "galton-sim : --runs : jamais négatif, pas -1" + usage},
         {{"--height", "9", "--drops", "10", "--threads", "0"},
          2,
          "",
-         "galton-sim: --threads: must be at least 1" + usage},
+         "galton-sim : --threads : au moins 1, pas 0" + usage},
         {{"--height", "9", "--drops", "10", "--threads", "-3"},
          2,
          "",
-         "galton-sim: --threads: must be at least 1" + usage},
+         "galton-sim : --threads : au moins 1, pas -3" + usage},
         {{"--height", "9", "--drops", "10", "--format", "xml"},
          2,
          "",
-         "galton-sim: --format: 'xml' is not text, csv or json" + usage},
-        {{"--height", "0", "--drops", "10", "--stats"},
+         "galton-sim : --format : 'xml' n'est ni text, ni csv, ni json" + usage},
+        {{"--height", "9", "--drops", "10", "--stats", "--simulations", "999"},
          2,
          "",
-         "galton-sim: --stats: needs a height from 1 to 9 and at least one drop" + usage},
-        {{"--height", "10", "--drops", "10", "--stats"},
+         "galton-sim : --simulations : au moins 1000, pas 999" + usage},
+        {{"--height", "9", "--drops", "10", "--simulations", "1000"},
          2,
          "",
-         "galton-sim: --stats: needs a height from 1 to 9 and at least one drop" + usage},
-        {{"--height", "9", "--drops", "0", "--stats"},
+         "galton-sim : --simulations : ne sert qu'avec --stats" + usage},
+        {{"--height", "9", "--drops", "10", "--decimal-comma"},
          2,
          "",
-         "galton-sim: --stats: needs a height from 1 to 9 and at least one drop" + usage},
+         "galton-sim : --decimal-comma : ne sert qu'avec --format csv" + usage},
+        {{"--height", "9", "--drops", "10", "--format", "json", "--decimal-comma"},
+         2,
+         "",
+         "galton-sim : --decimal-comma : ne sert qu'avec --format csv" + usage},
         {{"--height", "9", "--drops", "10", "--figure", "out.jpg"},
          2,
          "",
-         "galton-sim: --figure: the file name must end in .svg or .png" + usage},
+         "galton-sim : --figure : le nom du fichier doit finir par .svg ou .png" + usage},
         {{"--height", "9", "--drops", "10", "--figure", "/no/such/folder/out.png"},
          2,
          "",
-         "galton-sim: --figure: no folder '/no/such/folder'" + usage},
+         "galton-sim : --figure : pas de dossier '/no/such/folder'" + usage},
         {{"--height", "9", "--drops", "10", "--runs", "0", "--figure", "/tmp/out.png"},
          2,
          "",
-         "galton-sim: --figure: needs at least one run" + usage},
+         "galton-sim : --figure : demande au moins un run" + usage},
     };
     for (const Case& c : cases) {
         const Result r = run_tool(c.args);
@@ -246,12 +322,37 @@ TEST(GaltonSim, ExactOutputAndStatus) {
     }
 }
 
+// Past 2^32 / E drops a run replays the generator's draws: said once on stderr, and in each
+// run's JSON.
+TEST(GaltonSim, PeriodWarning) {
+    const std::string warning =
+        "galton-sim : attention : au-delà de 477218588 lâchés à la hauteur 9, le générateur "
+        "répète ses tirages\n";
+    const Result within = run_tool({"--height", "9", "--drops", "477218588", "--format", "json"});
+    EXPECT_EQ(within.status, 0);
+    EXPECT_EQ(within.err, "");
+    EXPECT_FALSE(nlohmann::json::parse(within.out)["runs"][0].contains("attention"));
+    const Result past =
+        run_tool({"--height", "9", "--drops", "477218589", "--format", "json", "--runs", "2"});
+    EXPECT_EQ(past.status, 0);
+    EXPECT_EQ(past.err, warning);
+    for (const auto& run : nlohmann::json::parse(past.out)["runs"]) {
+        EXPECT_EQ(run["attention"], nlohmann::json({{"periode_depassee", true}})) << run["run"];
+    }
+    // Height 8: 2^29 drops exactly.
+    EXPECT_EQ(run_tool({"--height", "8", "--drops", "536870913"}).err,
+              "galton-sim : attention : au-delà de 536870912 lâchés à la hauteur 8, le "
+              "générateur répète ses tirages\n");
+    EXPECT_EQ(run_tool({"--height", "8", "--drops", "536870912"}).err, "");
+}
+
 TEST(GaltonSim, HelpListsEveryOption) {
     const Result r = run_tool({"--help"});
     EXPECT_EQ(r.status, 0);
-    EXPECT_EQ(r.out.rfind("usage: galton-sim --height E --drops N", 0), 0u) << r.out;
-    for (const char* option : {"--height", "--drops", "--runs", "--stats", "--format", "--figure",
-                               "--threads", "--help", "--version"}) {
+    EXPECT_EQ(r.out.rfind("usage : galton-sim --height E --drops N", 0), 0u) << r.out;
+    for (const char* option :
+         {"--height", "--drops", "--runs", "--stats", "--simulations", "--format",
+          "--decimal-comma", "--figure", "--threads", "--help", "--version"}) {
         EXPECT_NE(r.out.find(std::string("\n  ") + option + " "), std::string::npos) << option;
     }
 }
@@ -331,10 +432,12 @@ TEST(GaltonSim, CsvAndJsonCarryTheTextsNumbers) {
     std::istringstream lines(with("text"));
     for (std::string line; std::getline(lines, line);) {
         auto w = words(line);
+        ASSERT_FALSE(w.empty()) << "an empty line";
         if (w[0] == "run") {
             text.emplace_back();
             continue;
         }
+        ASSERT_FALSE(text.empty()) << "a line before the first run: " << line;
         text.back()[w[0]] = std::vector<std::string>(w.begin() + 1, w.end());
     }
     ASSERT_EQ(text.size(), 2u);
@@ -361,25 +464,32 @@ TEST(GaltonSim, CsvAndJsonCarryTheTextsNumbers) {
     EXPECT_EQ(json["hauteur"], 7);
     EXPECT_EQ(json["laches"], 1471);
     ASSERT_EQ(json["runs"].size(), 2u);
+    // Whole lines compared, so a line of the wrong length fails here rather than being read
+    // past its end.
+    const auto texts = [](const nlohmann::json& values) {
+        std::vector<std::string> all;
+        for (const auto& v : values) {
+            all.push_back(v.is_number_integer() ? std::to_string(v.get<std::int64_t>())
+                                                : real_text(v.get<double>()));
+        }
+        return all;
+    };
     for (std::size_t i = 0; i < 2; ++i) {
         const auto& j = json["runs"][i];
         const auto& t = text[i];
         EXPECT_EQ(j["run"], i + 1);
-        for (std::size_t k = 0; k < 10; ++k) {
-            EXPECT_EQ(std::to_string(j["effectifs"][k].get<int>()), t.at("effectifs")[k]);
-            EXPECT_EQ(real_text(j["frequences"][k]), t.at("frequences")[k]);
-            EXPECT_EQ(real_text(j["statistiques"]["theorie"]["frequences"][k]),
-                      t.at("theorie-frequences")[k]);
-        }
-        for (std::size_t k = 0; k < 12; ++k) {
-            EXPECT_EQ(std::to_string(j["resultats"][k].get<int>()), t.at("resultats")[k]);
-        }
-        EXPECT_EQ(real_text(j["somme"]), t.at("somme")[0]);
+        EXPECT_EQ(texts(j["effectifs"]), t.at("effectifs"));
+        EXPECT_EQ(texts(j["frequences"]), t.at("frequences"));
+        EXPECT_EQ(texts(j["statistiques"]["theorie"]["frequences"]), t.at("theorie-frequences"));
+        EXPECT_EQ(texts(j["resultats"]), t.at("resultats"));
+        EXPECT_EQ(t.at("somme"), std::vector<std::string>{real_text(j["somme"])});
         const auto& st = j["statistiques"];
-        EXPECT_EQ(real_text(st["moyenne"]), t.at("moyenne")[0]);
-        EXPECT_EQ(real_text(st["ecart_type"]), t.at("ecart-type")[0]);
-        EXPECT_EQ(real_text(st["theorie"]["moyenne"]), t.at("theorie-moyenne")[0]);
-        EXPECT_EQ(real_text(st["theorie"]["ecart_type"]), t.at("theorie-ecart-type")[0]);
+        EXPECT_EQ(t.at("moyenne"), std::vector<std::string>{real_text(st["moyenne"])});
+        EXPECT_EQ(t.at("ecart-type"), std::vector<std::string>{real_text(st["ecart_type"])});
+        EXPECT_EQ(t.at("theorie-moyenne"),
+                  std::vector<std::string>{real_text(st["theorie"]["moyenne"])});
+        EXPECT_EQ(t.at("theorie-ecart-type"),
+                  std::vector<std::string>{real_text(st["theorie"]["ecart_type"])});
         EXPECT_EQ(t.at("khi2"),
                   (std::vector<std::string>{real_text(st["khi2"]["valeur"]), "ddl",
                                             std::to_string(st["khi2"]["ddl"].get<int>()), "p",
@@ -387,73 +497,34 @@ TEST(GaltonSim, CsvAndJsonCarryTheTextsNumbers) {
     }
 }
 
-// The figure is written with no display and no platform chosen.
-TEST(GaltonSim, FigureFilesWithoutADisplay) {
-    const std::string folder = testing::TempDir();
-    const std::string png = folder + "galton_sim_figure.png";
-    const std::string svg = folder + "galton_sim_figure.SVG";
-    std::filesystem::remove(png);
-    std::filesystem::remove(svg);
-    for (const std::string& file : {png, svg}) {
-        const Result r = run_tool({"--height", "9", "--drops", "1000", "--figure", file},
-                                  "env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM ");
-        EXPECT_EQ(r.status, 0) << file << ": " << r.err;
-        EXPECT_EQ(r.err, "") << file;
-    }
+// The figure is written on the headless platform whatever the session says, with no display,
+// and its bytes are the library's for the run: the window saves the same file for it.
+TEST(GaltonSim, FigureFilesOnAnyPlatform) {
     int argc = 1;
     char name[] = "galton_sim_test";
     char* argv[] = {name, nullptr};
     QGuiApplication application(argc, argv);
-
-    const QImage image(QString::fromStdString(png), "PNG");
-    ASSERT_FALSE(image.isNull()) << "not a PNG: " << png;
-    EXPECT_GE(image.width(), 800);
-    EXPECT_GE(image.height(), 500);
-    // The bars: bin 5 holds a quarter of the drops, so its colour fills a good part.
-    int bar = 0;
-    for (int y = 0; y < image.height(); ++y) {
-        for (int x = 0; x < image.width(); ++x) {
-            bar += image.pixelColor(x, y) == QColor(70, 120, 190) ? 1 : 0;
+    analysis::FigureData data{9, 1000, {0.2, 1.9, 6.5, 17.7, 23.9, 25.8, 15.2, 7.2, 1.3, 0.3}, {}};
+    data.stats = analysis::statistics(9, {2, 19, 65, 177, 239, 258, 152, 72, 13, 3}, 1000);
+    const std::vector<std::string> args = {"--height", "9", "--drops", "1000", "--stats"};
+    const Result text = run_tool(args);
+    ASSERT_EQ(text.status, 0);
+    for (const char* session : {"env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM ",
+                                "env -u DISPLAY -u WAYLAND_DISPLAY QT_QPA_PLATFORM=xcb ",
+                                "env QT_QPA_PLATFORM=no-such-platform "}) {
+        for (const char* format : {"png", "svg"}) {
+            const std::string file = testing::TempDir() + "galton_sim_figure." + format;
+            std::filesystem::remove(file);
+            auto a = args;
+            a.insert(a.end(), {"--figure", file});
+            const Result r = run_tool(a, session);
+            EXPECT_EQ(r.status, 0) << session << file;
+            EXPECT_EQ(r.err, "") << session << file;
+            EXPECT_EQ(r.out, text.out) << session << file;
+            EXPECT_TRUE(read_file(file) == analysis::figure_bytes(data, format))
+                << session << file << ": not the library's figure of the run";
         }
     }
-    EXPECT_GT(bar, 50000);
-
-    QSvgRenderer renderer(QString::fromStdString(svg));
-    ASSERT_TRUE(renderer.isValid()) << "not an SVG: " << svg;
-    // The drawing's own coordinates; its size on paper is in millimetres.
-    EXPECT_EQ(renderer.viewBox(), QRect(QPoint(0, 0), image.size()));
-    const std::string text = read_file(svg);
-    for (const char* label : {"case", "fréquence (%)", "hauteur 9, 1000 lachés"}) {
-        EXPECT_NE(text.find(label), std::string::npos) << label;
-    }
-}
-
-// A progress line while a long run goes on, on a terminal only (script gives it one).
-TEST(GaltonSim, ProgressOnATerminalOnly) {
-    const std::vector<std::string> args = {"--height",   "9",         "--drops",
-                                           "2147483647", "--threads", "1"};
-    const Result piped = run_tool(args);
-    EXPECT_EQ(piped.status, 0);
-    EXPECT_EQ(piped.err, "");
-
-    std::string command = "script -qec " +
-                          quoted(quoted(GALTON_SIM) + " " +
-                                 [&] {
-                                     std::string a;
-                                     for (const auto& w : args) a += quoted(w) + " ";
-                                     return a + ">/dev/null";
-                                 }()) +
-                          " /dev/null";
-    FILE* pipe = popen(command.c_str(), "r");
-    ASSERT_NE(pipe, nullptr);
-    std::string terminal;
-    char buffer[4096];
-    for (std::size_t n; (n = fread(buffer, 1, sizeof buffer, pipe)) > 0;) {
-        terminal.append(buffer, n);
-    }
-    ASSERT_EQ(pclose(pipe), 0) << "script could not run galton-sim: " << terminal;
-    EXPECT_NE(terminal.find("galton-sim : run 1, "), std::string::npos) << terminal;
-    EXPECT_NE(terminal.find("\r\033[K"), std::string::npos) << "the line is cleared at the end";
 }
 
 }  // namespace

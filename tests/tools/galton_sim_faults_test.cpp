@@ -1,0 +1,301 @@
+// galton-sim's failures as a user meets them: a full device, a reader that goes away, a figure
+// that cannot be written, a terminal. Each with the status, the line on stderr and the output.
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <pty.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+enum class Stdout {
+    pipe,          // read to the end
+    full,          // /dev/full
+    reader_quits,  // a pipe whose reader closes it after the first line
+    terminal,      // a pseudo-terminal, stderr too
+};
+
+struct Launch {
+    std::vector<std::string> args;
+    Stdout out = Stdout::pipe;
+    bool ignore_sigpipe = false;
+    long file_size_limit = -1;  // bytes a file may grow to, SIGXFSZ ignored
+};
+
+struct Result {
+    int status = -1;  // exit status; -1 for a signal, -2 when it had to be stopped
+    std::string out, err;
+};
+
+std::string read_file(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+constexpr auto limit = std::chrono::seconds(120);
+
+// Runs galton-sim as described, stopping it when it runs past `limit`.
+Result launch(const Launch& l) {
+    const std::string err_path = testing::TempDir() + "galton_sim_faults_stderr";
+    int pipe_fds[2] = {-1, -1};
+    int master = -1, slave = -1;
+    if (l.out == Stdout::terminal) {
+        if (openpty(&master, &slave, nullptr, nullptr, nullptr) != 0) {
+            ADD_FAILURE() << "no pseudo-terminal: " << std::strerror(errno);
+            return {};
+        }
+    } else if (l.out != Stdout::full && pipe(pipe_fds) != 0) {
+        ADD_FAILURE() << "no pipe";
+        return {};
+    }
+    std::vector<std::string> words = {GALTON_SIM};
+    words.insert(words.end(), l.args.begin(), l.args.end());
+    std::vector<char*> argv;
+    for (std::string& w : words) argv.push_back(w.data());
+    argv.push_back(nullptr);
+
+    const pid_t child = fork();
+    if (child == 0) {
+        if (l.out == Stdout::terminal) {
+            setsid();
+            ioctl(slave, TIOCSCTTY, 0);
+            dup2(slave, STDOUT_FILENO);
+            dup2(slave, STDERR_FILENO);
+        } else {
+            if (l.out == Stdout::full) {
+                dup2(open("/dev/full", O_WRONLY), STDOUT_FILENO);
+            } else {
+                dup2(pipe_fds[1], STDOUT_FILENO);
+            }
+            dup2(open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644), STDERR_FILENO);
+        }
+        for (int fd = 3; fd < 256; ++fd) close(fd);
+        signal(SIGPIPE, l.ignore_sigpipe ? SIG_IGN : SIG_DFL);
+        if (l.file_size_limit >= 0) {
+            const rlimit size{static_cast<rlim_t>(l.file_size_limit),
+                              static_cast<rlim_t>(l.file_size_limit)};
+            setrlimit(RLIMIT_FSIZE, &size);
+            signal(SIGXFSZ, SIG_IGN);
+        }
+        execv(argv[0], argv.data());
+        _exit(127);
+    }
+    Result r;
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    const int read_fd = l.out == Stdout::terminal ? master : pipe_fds[0];
+    if (l.out == Stdout::terminal) close(slave);
+    if (pipe_fds[1] >= 0) close(pipe_fds[1]);
+    if (read_fd >= 0) {
+        fcntl(read_fd, F_SETFL, O_NONBLOCK);
+        char buffer[65536];
+        for (bool open_end = true; open_end && std::chrono::steady_clock::now() < deadline;) {
+            const ssize_t n = read(read_fd, buffer, sizeof buffer);
+            if (n > 0) {
+                r.out.append(buffer, static_cast<std::size_t>(n));
+                if (l.out == Stdout::reader_quits && r.out.find('\n') != std::string::npos) {
+                    break;
+                }
+            } else if (n == 0 || (errno != EAGAIN && errno != EINTR)) {
+                open_end = false;  // the end, or EIO once the terminal's last user is gone
+            } else {
+                std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            }
+        }
+        close(read_fd);
+    }
+    int status = 0;
+    while (waitpid(child, &status, WNOHANG) == 0) {
+        if (std::chrono::steady_clock::now() >= deadline) {
+            kill(child, SIGKILL);
+            waitpid(child, &status, 0);
+            r.status = -2;
+            ADD_FAILURE() << "galton-sim was still running after " << limit.count() << " s";
+            return r;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    if (l.out == Stdout::terminal) {
+        r.err = r.out;
+    } else {
+        r.err = read_file(err_path);
+    }
+    return r;
+}
+
+// The screen a terminal shows for `bytes`: carriage return, erase to the end of the line and
+// newline as a terminal does them.
+std::string screen(const std::string& bytes) {
+    std::vector<std::string> lines{""};
+    std::size_t column = 0;
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+        std::string& line = lines.back();
+        if (bytes.compare(i, 3, "\033[K") == 0) {
+            line.resize(std::min(line.size(), column));
+            i += 2;
+        } else if (bytes[i] == '\r') {
+            column = 0;
+        } else if (bytes[i] == '\n') {
+            lines.emplace_back();
+            column = 0;
+        } else {
+            if (column < line.size()) {
+                line[column] = bytes[i];
+            } else {
+                line += bytes[i];
+            }
+            ++column;
+        }
+    }
+    std::string all;
+    for (std::size_t i = 0; i < lines.size(); ++i)
+        all += lines[i] + (i + 1 < lines.size() ? "\n" : "");
+    return all;
+}
+
+const std::string full_line =
+    "galton-sim : écriture impossible sur la sortie standard : plus de place disponible\n";
+
+// Many runs whose output fails at once: without stopping there, they would take hours.
+const std::vector<std::string> endless = {"--height", "9",      "--drops",
+                                          "1000",     "--runs", "2147483647"};
+
+TEST(GaltonSimFaults, StatusLineAndOutput) {
+    struct Case {
+        const char* name;
+        Launch launch;
+        int status;
+        std::string err;
+        std::string out;  // what the reader got, up to where it stopped reading
+    };
+    const std::string first_run = "run 1\n";
+    const std::vector<Case> cases = {
+        {"a full device", {endless, Stdout::full}, 1, full_line, ""},
+        {"--help on a full device", {{"--help"}, Stdout::full}, 1, full_line, ""},
+        {"--version on a full device", {{"--version"}, Stdout::full}, 1, full_line, ""},
+        {"a reader that goes away, SIGPIPE ignored: quietly",
+         {endless, Stdout::reader_quits, true},
+         1,
+         "",
+         first_run},
+        {"a reader that goes away: the signal, as any program",
+         {endless, Stdout::reader_quits},
+         -1,
+         "",
+         first_run},
+    };
+    for (const Case& c : cases) {
+        const Result r = launch(c.launch);
+        EXPECT_EQ(r.status, c.status) << c.name;
+        EXPECT_EQ(r.err, c.err) << c.name;
+        EXPECT_EQ(r.out.substr(0, c.out.size()), c.out) << c.name;
+    }
+}
+
+// A figure that cannot be written leaves nothing behind, not even a part of itself, and an older
+// file of the same name as it was; the text, written first, is all there.
+TEST(GaltonSimFaults, FigureThatCannotBeWritten) {
+    const std::vector<std::string> run = {"--height", "9", "--drops", "1000", "--stats"};
+    const Result text = launch({run});
+    ASSERT_EQ(text.status, 0);
+    const std::filesystem::path folder = testing::TempDir() + "galton_sim_faults_figure";
+    for (const char* name : {"planche.png", "planche.svg"}) {
+        for (const bool older : {false, true}) {
+            std::filesystem::remove_all(folder);
+            std::filesystem::create_directory(folder);
+            const std::string file = (folder / name).string();
+            if (older) std::ofstream(file) << "older";
+            auto args = run;
+            args.insert(args.end(), {"--figure", file});
+            // Room for a few kilobytes: every figure is larger.
+            const Result r = launch({args, Stdout::pipe, false, 4096});
+            const std::string what = std::string(name) + (older ? " over an older file" : "");
+            EXPECT_EQ(r.status, 1) << what;
+            EXPECT_EQ(r.err, "galton-sim : --figure : écriture impossible de '" + file +
+                                 "' : fichier trop grand\n")
+                << what;
+            EXPECT_EQ(r.out, text.out) << what;
+            std::vector<std::string> left;
+            for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+                left.push_back(entry.path().filename().string());
+            }
+            EXPECT_EQ(left, older ? std::vector<std::string>{name} : std::vector<std::string>{})
+                << what;
+            if (older) {
+                EXPECT_EQ(read_file(file), "older") << what;
+            }
+        }
+    }
+    std::filesystem::remove_all(folder);
+}
+
+// A folder that takes no file is refused before the first run, with status 2.
+TEST(GaltonSimFaults, FigureFolderThatTakesNoFile) {
+    if (geteuid() == 0) {
+        GTEST_SKIP() << "root writes into any folder: run the suite as a user to check this";
+    }
+    const std::filesystem::path folder = testing::TempDir() + "galton_sim_faults_locked";
+    std::filesystem::create_directory(folder);
+    chmod(folder.c_str(), 0500);
+    auto args = endless;
+    args.insert(args.end(), {"--figure", (folder / "planche.png").string()});
+    const Result r = launch({args});
+    chmod(folder.c_str(), 0700);
+    std::filesystem::remove_all(folder);
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.err, "galton-sim : --figure : impossible d'écrire dans le dossier '" +
+                         folder.string() + "' : permission refusée (voir --help)\n");
+    EXPECT_EQ(r.out, "");
+}
+
+// On a terminal, the progress line of a long run reaches 100 % and is gone before each line of
+// the output: the screen shows the output and nothing else.
+TEST(GaltonSimFaults, ProgressOnATerminal) {
+    const std::vector<std::string> args = {"--height",   "9",         "--drops",
+                                           "2147483647", "--threads", "1"};
+    const Result piped = launch({args});
+    ASSERT_EQ(piped.status, 0);
+    const std::string warning =
+        "galton-sim : attention : au-delà de 477218588 lâchés à la hauteur 9, le générateur "
+        "répète ses tirages\n";
+    EXPECT_EQ(piped.err, warning) << "no progress when stderr is not a terminal";
+
+    for (const char* format : {"text", "json"}) {
+        auto a = args;
+        a.insert(a.end(), {"--format", format, "--runs", "2"});
+        const Result on_terminal = launch({a, Stdout::terminal});
+        ASSERT_EQ(on_terminal.status, 0) << format;
+        const std::string transcript = on_terminal.out;
+        EXPECT_NE(transcript.find("galton-sim : run 1, "), std::string::npos) << transcript;
+        EXPECT_NE(transcript.find("galton-sim : run 1, 100 % des lâchés"), std::string::npos)
+            << transcript;
+        EXPECT_NE(transcript.find("galton-sim : run 2, 100 % des lâchés"), std::string::npos)
+            << transcript;
+        const Result expected = launch({a});
+        // The terminal turns "\n" into "\r\n".
+        std::string shown = screen(transcript);
+        std::string without_returns;
+        for (char ch : shown) {
+            if (ch != '\r') without_returns += ch;
+        }
+        EXPECT_EQ(without_returns, warning + expected.out) << format << ":\n" << transcript;
+    }
+}
+
+}  // namespace
