@@ -305,12 +305,15 @@ TEST_F(ResultsMenuTest, SavesThePngAndSvgOfGaltonSimsFigure) {
     first_run();
     if (HasFatalFailure()) return;
 
+    // The filter chosen gives the format: a name that does not end with its extension gets it.
     struct Case {
         const char* filter;
+        const char* typed;
         const char* saved;
     };
-    for (const Case c :
-         {Case{"Image PNG (*.png)", "figure.png"}, Case{"Image SVG (*.svg)", "figure.svg"}}) {
+    for (const Case c : {Case{"Image PNG (*.png)", "figure", "figure.png"},
+                         Case{"Image SVG (*.svg)", "figure", "figure.svg"},
+                         Case{"Image PNG (*.png)", "figure.v2", "figure.v2.png"}}) {
         SCOPED_TRACE(c.filter);
         with_dialog<QFileDialog>(results().save_action(), [&](QFileDialog& dialog) {
             EXPECT_EQ(dialog.windowTitle().toStdString(), "Enregistrer l'histogramme");
@@ -330,7 +333,7 @@ TEST_F(ResultsMenuTest, SavesThePngAndSvgOfGaltonSimsFigure) {
             EXPECT_TRUE(name->text().endsWith(QFileInfo(c.saved).suffix()));
             name->setFocus();
             name->clear();
-            QTest::keyClicks(name, folder.filePath("figure"));  // the filter gives the extension
+            QTest::keyClicks(name, folder.filePath(c.typed));
             QTest::keyClick(name, Qt::Key_Return);
         });
         ASSERT_TRUE(errors.empty()) << errors[0].text;
