@@ -41,10 +41,8 @@ bool on_a_paint_box(const TForm1& form, const QPoint& client_pos) {
     return false;
 }
 
-bool menu_key(const QKeyEvent& e) {
-    const Qt::KeyboardModifiers mods = e.modifiers() & ~Qt::KeypadModifier;
-    return (e.key() == Qt::Key_Menu && mods == Qt::NoModifier) ||
-           (e.key() == Qt::Key_F10 && mods == Qt::ShiftModifier);
+bool shift_f10(const QKeyEvent& e) {
+    return e.key() == Qt::Key_F10 && (e.modifiers() & ~Qt::KeypadModifier) == Qt::ShiftModifier;
 }
 
 }  // namespace
@@ -57,21 +55,24 @@ class ResultsMenu::Watcher : public QObject {
 
     bool eventFilter(QObject* watched, QEvent* e) override {
         auto* widget = static_cast<QWidget*>(watched);
-        if (watched == menu_.form_.client()) {
-            if (e->type() != QEvent::ContextMenu) return false;
-            auto* event = static_cast<QContextMenuEvent*>(e);
+        // Qt makes a context menu request of the Menu key, not of Shift+F10.
+        if (e->type() == QEvent::KeyPress && widget != menu_.form_.client() &&
+            shift_f10(*static_cast<QKeyEvent*>(e))) {
+            menu_.popup(widget->mapToGlobal(QPoint(0, widget->height())));
+            return true;
+        }
+        if (e->type() != QEvent::ContextMenu) return false;
+        const auto* event = static_cast<QContextMenuEvent*>(e);
+        if (widget == menu_.form_.client()) {
             if (event->reason() != QContextMenuEvent::Mouse ||
                 !on_a_paint_box(menu_.form_, event->pos()))
                 return false;
             menu_.popup(event->globalPos());
-            return true;
+        } else {
+            // A button with the focus: the Menu key.
+            if (event->reason() != QContextMenuEvent::Keyboard) return false;
+            menu_.popup(widget->mapToGlobal(QPoint(0, widget->height())));
         }
-        const bool from_keys =
-            (e->type() == QEvent::KeyPress && menu_key(*static_cast<QKeyEvent*>(e))) ||
-            (e->type() == QEvent::ContextMenu &&
-             static_cast<QContextMenuEvent*>(e)->reason() == QContextMenuEvent::Keyboard);
-        if (!from_keys) return false;
-        menu_.popup(widget->mapToGlobal(QPoint(0, widget->height())));
         return true;
     }
 

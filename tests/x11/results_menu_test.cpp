@@ -14,7 +14,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMessageBox>
 #include <QProcess>
+#include <QPushButton>
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -231,9 +233,11 @@ TEST_F(ResultsMenuTest, OpensFromTheRightButtonTheMenuKeyAndShiftF10InFrench) {
 
     SCOPED_TRACE("not beside the board, nor on a field");
     right_click({100, 400});
+    QTest::qWait(300);
+    EXPECT_FALSE(menu().isVisible()) << "beside the board";
     right_click({form->Edit1.Left + 5, form->Edit1.Top + 5});
     QTest::qWait(300);
-    EXPECT_FALSE(menu().isVisible());
+    EXPECT_FALSE(menu().isVisible()) << "on a field";
     key("Escape");  // the field's own menu
 }
 
@@ -350,6 +354,42 @@ TEST_F(ResultsMenuTest, SavesThePngAndSvgOfGaltonSimsFigure) {
             EXPECT_EQ(ours.readAll(), theirs.readAll());
         }
     }
+}
+
+// The name with the filter's extension is the one the dialog asks about replacing.
+TEST_F(ResultsMenuTest, AFileOfTheChosenTypeIsNotReplacedUnasked) {
+    first_run();
+    if (HasFatalFailure()) return;
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    QFile existing(folder.filePath("figure.svg"));
+    ASSERT_TRUE(existing.open(QIODevice::WriteOnly) && existing.write("<svg/>") == 6);
+    existing.close();
+    bool asked = false;
+    with_dialog<QFileDialog>(results().save_action(), [&](QFileDialog& dialog) {
+        auto* types = dialog.findChild<QComboBox*>("fileTypeCombo");
+        auto* name = dialog.findChild<QLineEdit*>("fileNameEdit");
+        ASSERT_TRUE(types && name);
+        types->setFocus();
+        QTest::keyClick(types, Qt::Key_Down);
+        ASSERT_EQ(types->currentText().toStdString(), "Image SVG (*.svg)");
+        name->setFocus();
+        name->clear();
+        QTest::keyClicks(name, folder.filePath("figure"));
+        QTimer::singleShot(0, [&] {
+            QTest::qWaitFor(
+                [&] { return qobject_cast<QMessageBox*>(QApplication::activeModalWidget()); },
+                2000);
+            auto* question = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            asked = question != nullptr;
+            if (question) question->button(QMessageBox::No)->click();
+        });
+        QTest::keyClick(name, Qt::Key_Return);
+    });
+    EXPECT_TRUE(asked) << "figure.svg replaced without a question";
+    QFile kept(folder.filePath("figure.svg"));
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.readAll(), "<svg/>");
 }
 
 TEST_F(ResultsMenuTest, AFigureThatCannotBeWrittenShowsTheCauseInFrench) {
