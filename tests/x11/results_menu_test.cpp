@@ -179,6 +179,20 @@ class ResultsMenuTest : public WindowTest {
         EXPECT_TRUE(seen);
     }
 
+    // Presses Return in the file dialog's name field; a question the dialog asks meanwhile (a
+    // file to replace) is answered No, and said in `asked`.
+    static void press_return_answering_no(QLineEdit* name, bool& asked) {
+        asked = false;
+        QTimer::singleShot(0, [&asked] {
+            QTest::qWaitFor(
+                [] { return qobject_cast<QMessageBox*>(QApplication::activeModalWidget()); }, 1000);
+            auto* question = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            asked = question != nullptr;
+            if (question) question->button(QMessageBox::No)->click();
+        });
+        QTest::keyClick(name, Qt::Key_Return);
+    }
+
     // Counts the paint handlers that run from now on.
     void count_paint_handlers() {
         for (platform::TPaintBox* box : {&form->PaintBox1, &form->PaintBox2}) {
@@ -338,7 +352,9 @@ TEST_F(ResultsMenuTest, SavesThePngAndSvgOfGaltonSimsFigure) {
             name->setFocus();
             name->clear();
             QTest::keyClicks(name, folder.filePath(c.typed));
-            QTest::keyClick(name, Qt::Key_Return);
+            bool asked;
+            press_return_answering_no(name, asked);
+            EXPECT_FALSE(asked) << "asked about replacing a file of the other type";
         });
         ASSERT_TRUE(errors.empty()) << errors[0].text;
         const QString saved = folder.filePath(c.saved);
@@ -376,15 +392,7 @@ TEST_F(ResultsMenuTest, AFileOfTheChosenTypeIsNotReplacedUnasked) {
         name->setFocus();
         name->clear();
         QTest::keyClicks(name, folder.filePath("figure"));
-        QTimer::singleShot(0, [&] {
-            QTest::qWaitFor(
-                [&] { return qobject_cast<QMessageBox*>(QApplication::activeModalWidget()); },
-                2000);
-            auto* question = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-            asked = question != nullptr;
-            if (question) question->button(QMessageBox::No)->click();
-        });
-        QTest::keyClick(name, Qt::Key_Return);
+        press_return_answering_no(name, asked);
     });
     EXPECT_TRUE(asked) << "figure.svg replaced without a question";
     QFile kept(folder.filePath("figure.svg"));
