@@ -432,6 +432,7 @@ TEST_F(ResultsMenuTest, TheStatisticsDialogShowsGaltonSimsNumbersToAScreenReader
         for (const QLabel* label : dialog.findChildren<QLabel*>()) {
             if (label->accessibleName().isEmpty()) continue;
             values[label->accessibleName().toStdString()] = label->text().toStdString();
+            EXPECT_TRUE(label->focusPolicy() & Qt::TabFocus) << "Tab does not reach it";
         }
         const std::vector<std::pair<const char*, const char*>> shown{
             {"Moyenne observée", "moyenne"},
