@@ -22,6 +22,7 @@ QLabel* named_label(const QString& text, const QString& name, QWidget* parent) {
     label->setAccessibleName(name);
     label->setTextFormat(Qt::PlainText);
     label->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    label->setFocusPolicy(Qt::StrongFocus);
     return label;
 }
 
