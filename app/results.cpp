@@ -24,10 +24,7 @@ std::string share_text(double p, std::string_view separator) {
 }
 
 // What a p says about the board, in one clause.
-std::string verdict(double p) {
-    return p < 0.05 ? "c'est surprenant pour une planche équilibrée"
-                    : "rien d'étonnant pour une planche équilibrée";
-}
+std::string verdict(double p) { return p < 0.05 ? "c'est surprenant" : "rien d'étonnant"; }
 
 std::string escaped(const std::string& text) {
     std::string out;
@@ -170,7 +167,7 @@ std::vector<Explained> explain(const RunResults& r, const analysis::Statistics& 
                          " au moins) : c'est le p simulé qui compte."});
     lines.push_back({"p simulé (" + IntToStr(sim.simulations) + " tirages)", real(sim.p),
                      "Sur " + IntToStr(sim.simulations) + " séries de " + drops +
-                         " tirées au hasard selon la loi, " + share_text(sim.p, sep) +
+                         " tirées au hasard sur une planche équilibrée, " + share_text(sim.p, sep) +
                          " s'écartent au moins autant : " + verdict(sim.p) + "."});
     return lines;
 }

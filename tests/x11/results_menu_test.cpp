@@ -184,11 +184,11 @@ class ResultsMenuTest : public WindowTest {
     static void press_return_answering_no(QLineEdit* name, bool& asked) {
         asked = false;
         QTimer::singleShot(0, [&asked] {
-            QTest::qWaitFor(
-                [] { return qobject_cast<QMessageBox*>(QApplication::activeModalWidget()); }, 1000);
-            auto* question = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-            asked = question != nullptr;
-            if (question) question->button(QMessageBox::No)->click();
+            const auto question = [] {
+                return qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            };
+            asked = QTest::qWaitFor([&] { return question() != nullptr; }, 1000);
+            if (asked) question()->button(QMessageBox::No)->click();
         });
         QTest::keyClick(name, Qt::Key_Return);
     }
