@@ -24,14 +24,11 @@
 
 namespace {
 
-// A line on the terminal while a run takes more than a second; nothing when stderr is not one.
-// It is cleared before anything else is written, to stdout or stderr.
+// A line on the terminal once the runs have taken more than a second; nothing when stderr is
+// not one. It is cleared before anything else is written, to stdout or stderr.
 class Progress {
   public:
-    void start(std::int32_t run) {
-        run_ = run;
-        start_ = Clock::now();
-    }
+    void start(std::int32_t run) { run_ = run; }
 
     void show(std::uint64_t done, std::uint64_t drops) {
         if (shown_ || Clock::now() - start_ >= std::chrono::seconds(1)) {
@@ -73,7 +70,7 @@ class Progress {
     }
 
     std::int32_t run_ = 0;
-    Clock::time_point start_;
+    const Clock::time_point start_ = Clock::now();
     bool shown_ = false;
 };
 

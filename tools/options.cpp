@@ -74,6 +74,9 @@ void check_figure_folder(const std::string& path) {
     if (!std::filesystem::is_directory(folder, error)) {
         throw UsageError{"--figure : pas de dossier '" + folder.string() + "'"};
     }
+    if (std::filesystem::is_directory(path, error)) {
+        throw UsageError{"--figure : '" + path + "' est un dossier"};
+    }
     if (access(folder.c_str(), W_OK | X_OK) != 0) {
         throw UsageError{"--figure : impossible d'écrire dans le dossier '" + folder.string() +
                          "' : " + analysis::error_cause(errno)};

@@ -228,12 +228,15 @@ TEST(Statistics, SimulatedPOnlyBelowFiveAndTheSameOnAnyThreads) {
     EXPECT_FALSE(analysis::statistics(1, {5, 5}, 10).simule.has_value());
     EXPECT_FALSE(
         analysis::statistics(9, {10, 45, 180, 420, 630, 630, 420, 180, 45, 0}, 2560).simule);
-    const Counts run = {5, 45, 180, 420, 630, 630, 420, 180, 45, 4};
-    const analysis::Statistics one = analysis::statistics(9, run, 2559, 5001, 1);
+    EXPECT_TRUE(
+        analysis::statistics(9, {5, 45, 180, 420, 630, 630, 420, 180, 45, 4}, 2559, 1000).simule);
+    // A p far from 0 and 1, so that samples drawn otherwise would show.
+    const Counts run = {2, 19, 65, 177, 239, 258, 152, 72, 13, 3};
+    const analysis::Statistics one = analysis::statistics(9, run, 1000, 5001, 1);
     ASSERT_TRUE(one.simule.has_value());
     EXPECT_EQ(one.simule->simulations, 5001);
     for (int threads : {2, 3, 16}) {
-        const analysis::Statistics st = analysis::statistics(9, run, 2559, 5001, threads);
+        const analysis::Statistics st = analysis::statistics(9, run, 1000, 5001, threads);
         ASSERT_TRUE(st.simule.has_value());
         EXPECT_EQ(st.simule->p, one.simule->p) << threads << " threads";
     }

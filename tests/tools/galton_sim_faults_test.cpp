@@ -20,7 +20,11 @@
 #include <thread>
 #include <vector>
 
+#include "own_folder.h"
+
 namespace {
+
+using galton_sim_tests::own_folder;
 
 enum class Stdout {
     pipe,          // read to the end
@@ -52,7 +56,7 @@ constexpr auto limit = std::chrono::seconds(120);
 
 // Runs galton-sim as described, stopping it when it runs past `limit`.
 Result launch(const Launch& l) {
-    const std::string err_path = testing::TempDir() + "galton_sim_faults_stderr";
+    const std::string err_path = own_folder() + "stderr";
     int pipe_fds[2] = {-1, -1};
     int master = -1, slave = -1;
     if (l.out == Stdout::terminal) {
@@ -214,7 +218,7 @@ TEST(GaltonSimFaults, FigureThatCannotBeWritten) {
     const std::vector<std::string> run = {"--height", "9", "--drops", "1000", "--stats"};
     const Result text = launch({run});
     ASSERT_EQ(text.status, 0);
-    const std::filesystem::path folder = testing::TempDir() + "galton_sim_faults_figure";
+    const std::filesystem::path folder = own_folder() + "figure";
     for (const char* name : {"planche.png", "planche.svg"}) {
         for (const bool older : {false, true}) {
             std::filesystem::remove_all(folder);
@@ -250,7 +254,7 @@ TEST(GaltonSimFaults, FigureFolderThatTakesNoFile) {
     if (geteuid() == 0) {
         GTEST_SKIP() << "root writes into any folder: run the suite as a user to check this";
     }
-    const std::filesystem::path folder = testing::TempDir() + "galton_sim_faults_locked";
+    const std::filesystem::path folder = own_folder() + "locked";
     std::filesystem::create_directory(folder);
     chmod(folder.c_str(), 0500);
     auto args = endless;
@@ -264,37 +268,44 @@ TEST(GaltonSimFaults, FigureFolderThatTakesNoFile) {
     EXPECT_EQ(r.out, "");
 }
 
-// On a terminal, the progress line of a long run reaches 100 % and is gone before each line of
-// the output: the screen shows the output and nothing else.
+// On a terminal, the progress line shows once the runs have taken a second, reaches 100 % at
+// the end of each run it shows in, and is gone before each line of the output: the screen shows
+// the output and nothing else.
 TEST(GaltonSimFaults, ProgressOnATerminal) {
-    const std::vector<std::string> args = {"--height",   "9",         "--drops",
-                                           "2147483647", "--threads", "1"};
-    const Result piped = launch({args});
-    ASSERT_EQ(piped.status, 0);
+    const std::vector<std::string> slow = {"--height", "9", "--drops",   "2147483647",
+                                           "--runs",   "2", "--threads", "1"};
     const std::string warning =
         "galton-sim : attention : au-delà de 477218588 lâchés à la hauteur 9, le générateur "
         "répète ses tirages\n";
+    const Result piped = launch({slow});
+    ASSERT_EQ(piped.status, 0);
     EXPECT_EQ(piped.err, warning) << "no progress when stderr is not a terminal";
 
     for (const char* format : {"text", "json"}) {
-        auto a = args;
-        a.insert(a.end(), {"--format", format, "--runs", "2"});
-        const Result on_terminal = launch({a, Stdout::terminal});
+        auto args = slow;
+        args.insert(args.end(), {"--format", format});
+        const Result on_terminal = launch({args, Stdout::terminal});
         ASSERT_EQ(on_terminal.status, 0) << format;
-        const std::string transcript = on_terminal.out;
-        EXPECT_NE(transcript.find("galton-sim : run 1, "), std::string::npos) << transcript;
-        EXPECT_NE(transcript.find("galton-sim : run 1, 100 % des lâchés"), std::string::npos)
-            << transcript;
-        EXPECT_NE(transcript.find("galton-sim : run 2, 100 % des lâchés"), std::string::npos)
-            << transcript;
-        const Result expected = launch({a});
-        // The terminal turns "\n" into "\r\n".
-        std::string shown = screen(transcript);
-        std::string without_returns;
-        for (char ch : shown) {
-            if (ch != '\r') without_returns += ch;
+        const std::string& transcript = on_terminal.out;
+        bool shown = false;
+        for (const char* run : {"run 1, ", "run 2, "}) {
+            if (transcript.find(std::string("galton-sim : ") + run) == std::string::npos) continue;
+            shown = true;
+            EXPECT_NE(transcript.find(std::string("galton-sim : ") + run + "100 % des lâchés"),
+                      std::string::npos)
+                << format << ", " << run << "never at 100 %:\n"
+                << transcript;
         }
-        EXPECT_EQ(without_returns, warning + expected.out) << format << ":\n" << transcript;
+        EXPECT_TRUE(shown) << format << ": no progress in " << transcript;
+        // The same on any number of threads, so worked out on all of them.
+        const Result expected =
+            launch({{"--height", "9", "--drops", "2147483647", "--runs", "2", "--format", format}});
+        // A terminal shows "\n" as "\r\n".
+        std::string shown_text;
+        for (const char ch : screen(transcript)) {
+            if (ch != '\r') shown_text += ch;
+        }
+        EXPECT_EQ(shown_text, warning + expected.out) << format << ":\n" << transcript;
     }
 }
 

@@ -1,9 +1,11 @@
-// galton-sim end to end: exact output and exit status for a table of command lines, the same
-// bytes on any number of threads, CSV and JSON against the text, the figure's files, and the
-// parallel run against the model's drop-by-drop one.
+// galton-sim end to end: exact output and exit status for a table of command lines and the
+// line of each refused one, the period warning, the same bytes on any number of threads, CSV and
+// JSON against the text, the figure's files on any platform, and the parallel run against the
+// model's drop-by-drop one. Its failures as a user meets them are in galton_sim_faults_test.
 
 #include <gtest/gtest.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <QGuiApplication>
 #include <algorithm>
@@ -21,10 +23,13 @@
 #include "model/generator.h"
 #include "model/run.h"
 #include "model/simulation.h"
+#include "own_folder.h"
 #include "platform/numbers.h"
 #include "tools/parallel_drops.h"
 
 namespace {
+
+using galton_sim_tests::own_folder;
 
 struct Result {
     std::string out, err;
@@ -48,7 +53,7 @@ std::string read_file(const std::string& path) {
 
 // Runs galton-sim with `args`; `prefix` goes before it on the shell's line (env settings).
 Result run_tool(const std::vector<std::string>& args, const std::string& prefix = "") {
-    const std::string err = testing::TempDir() + "galton_sim_stderr";
+    const std::string err = own_folder() + "stderr";
     std::string command = prefix + quoted(GALTON_SIM);
     for (const std::string& a : args) {
         command += ' ' + quoted(a);
@@ -86,25 +91,18 @@ TEST(GaltonSim, ExactOutputAndStatus) {
         int status;
         std::string out, err;
     };
-    const std::string usage = " (voir --help)\n";
+    const std::string folder_png = own_folder() + "dossier.png";
+    const std::string first_thousand =
+        "run 1\n"
+        "effectifs 2 19 65 177 239 258 152 72 13 3\n"
+        "frequences 0.2 1.9 6.5 17.7 23.9 25.8 15.2 7.2 1.3 0.3\n"
+        "somme 100\n"
+        "resultats 0 0 2 6 18 24 26 15 7 1 0 100\n";
+    std::filesystem::create_directories(folder_png);
     const std::vector<Case> cases = {
-        {{"--height", "9", "--drops", "1000"},
-         0,
-         "run 1\n"
-         "effectifs 2 19 65 177 239 258 152 72 13 3\n"
-         "frequences 0.2 1.9 6.5 17.7 23.9 25.8 15.2 7.2 1.3 0.3\n"
-         "somme 100\n"
-         "resultats 0 0 2 6 18 24 26 15 7 1 0 100\n",
-         ""},
+        {{"--height", "9", "--drops", "1000"}, 0, first_thousand, ""},
         // The fields' number syntax: spaces, a sign, hexadecimal after "$" or "0x".
-        {{"--height", "  +$9", "--drops", "0x3E8"},
-         0,
-         "run 1\n"
-         "effectifs 2 19 65 177 239 258 152 72 13 3\n"
-         "frequences 0.2 1.9 6.5 17.7 23.9 25.8 15.2 7.2 1.3 0.3\n"
-         "somme 100\n"
-         "resultats 0 0 2 6 18 24 26 15 7 1 0 100\n",
-         ""},
+        {{"--height", "  +$9", "--drops", "0x3E8"}, 0, first_thousand, ""},
         {{"--height", "9", "--drops", "10", "--runs", "2"},
          0,
          "run 1\n"
@@ -164,20 +162,16 @@ TEST(GaltonSim, ExactOutputAndStatus) {
          ""},
         {{"--height", "9", "--drops", "1000", "--stats", "--simulations", "0x3E8"},
          0,
-         "run 1\n"
-         "effectifs 2 19 65 177 239 258 152 72 13 3\n"
-         "frequences 0.2 1.9 6.5 17.7 23.9 25.8 15.2 7.2 1.3 0.3\n"
-         "somme 100\n"
-         "resultats 0 0 2 6 18 24 26 15 7 1 0 100\n"
-         "moyenne 4.473\n"
-         "ecart-type 1.48770662430467\n"
-         "theorie-moyenne 4.5\n"
-         "theorie-ecart-type 1.5\n"
-         "theorie-frequences 0.1953125 1.7578125 7.03125 16.40625 24.609375 24.609375 16.40625 "
-         "7.03125 1.7578125 0.1953125\n"
-         "attention effectif-theorique-min 1.953125\n"
-         "khi2 4.99911111111111 ddl 9 p 0.834385739984904\n"
-         "p-simule 0.837162837162837 tirages 1000\n",
+         first_thousand +
+             "moyenne 4.473\n"
+             "ecart-type 1.48770662430467\n"
+             "theorie-moyenne 4.5\n"
+             "theorie-ecart-type 1.5\n"
+             "theorie-frequences 0.1953125 1.7578125 7.03125 16.40625 24.609375 24.609375 16.40625 "
+             "7.03125 1.7578125 0.1953125\n"
+             "attention effectif-theorique-min 1.953125\n"
+             "khi2 4.99911111111111 ddl 9 p 0.834385739984904\n"
+             "p-simule 0.837162837162837 tirages 1000\n",
          ""},
         // 2560 / 2^9 is 5: no expected count below 5.
         {{"--height", "9", "--drops", "2560", "--stats"},
@@ -227,98 +221,61 @@ TEST(GaltonSim, ExactOutputAndStatus) {
          ""},
         {{"--version"}, 0, std::string("galton-sim ") + GALTON_VERSION + "\n", ""},
 
-        {{"--height", "9", "--drops"}, 2, "", "galton-sim : --drops : valeur manquante" + usage},
-        {{"--height", "9x", "--drops", "10"},
-         2,
-         "",
-         "galton-sim : --height : '9x' n'est pas une valeur entière correcte" + usage},
-        {{"--height", "9", "--drops", "10", "--speed", "3"},
-         2,
-         "",
-         "galton-sim : option inconnue '--speed'" + usage},
-        {{"--height", "9", "--drops", "10", "7"},
-         2,
-         "",
-         "galton-sim : argument en trop '7'" + usage},
-        {{"--height", "9"}, 2, "", "galton-sim : --height et --drops sont obligatoires" + usage},
-        {{"--height", "0", "--drops", "10"},
-         2,
-         "",
-         "galton-sim : --height : de 1 à 9, pas 0" + usage},
-        {{"--height", "10", "--drops", "10"},
-         2,
-         "",
-         "galton-sim : --height : de 1 à 9, pas 10" + usage},
-        {{"--height", "$A", "--drops", "10"},
-         2,
-         "",
-         "galton-sim : --height : de 1 à 9, pas 10" + usage},
-        {{"--height", "9", "--drops", "0"},
-         2,
-         "",
-         "galton-sim : --drops : au moins 1, pas 0" + usage},
-        {{"--height", "9", "--drops", "-5"},
-         2,
-         "",
-         "galton-sim : --drops : au moins 1, pas -5" + usage},
-        {{"--height", "9", "--drops", "10", "--height", "3"},
-         2,
-         "",
-         "galton-sim : --height : donnée plusieurs fois" + usage},
-        {{"--height", "9", "--drops", "10", "--stats", "--stats"},
-         2,
-         "",
-         "galton-sim : --stats : donnée plusieurs fois" + usage},
-        {{"--height", "9", "--drops", "10", "--runs", "-1"},
-         2,
-         "",
-         "galton-sim : --runs : jamais négatif, pas -1" + usage},
-        {{"--height", "9", "--drops", "10", "--threads", "0"},
-         2,
-         "",
-         "galton-sim : --threads : au moins 1, pas 0" + usage},
-        {{"--height", "9", "--drops", "10", "--threads", "-3"},
-         2,
-         "",
-         "galton-sim : --threads : au moins 1, pas -3" + usage},
-        {{"--height", "9", "--drops", "10", "--format", "xml"},
-         2,
-         "",
-         "galton-sim : --format : 'xml' n'est ni text, ni csv, ni json" + usage},
-        {{"--height", "9", "--drops", "10", "--stats", "--simulations", "999"},
-         2,
-         "",
-         "galton-sim : --simulations : au moins 1000, pas 999" + usage},
-        {{"--height", "9", "--drops", "10", "--simulations", "1000"},
-         2,
-         "",
-         "galton-sim : --simulations : ne sert qu'avec --stats" + usage},
-        {{"--height", "9", "--drops", "10", "--decimal-comma"},
-         2,
-         "",
-         "galton-sim : --decimal-comma : ne sert qu'avec --format csv" + usage},
-        {{"--height", "9", "--drops", "10", "--format", "json", "--decimal-comma"},
-         2,
-         "",
-         "galton-sim : --decimal-comma : ne sert qu'avec --format csv" + usage},
-        {{"--height", "9", "--drops", "10", "--figure", "out.jpg"},
-         2,
-         "",
-         "galton-sim : --figure : le nom du fichier doit finir par .svg ou .png" + usage},
-        {{"--height", "9", "--drops", "10", "--figure", "/no/such/folder/out.png"},
-         2,
-         "",
-         "galton-sim : --figure : pas de dossier '/no/such/folder'" + usage},
-        {{"--height", "9", "--drops", "10", "--runs", "0", "--figure", "/tmp/out.png"},
-         2,
-         "",
-         "galton-sim : --figure : demande au moins un run" + usage},
     };
     for (const Case& c : cases) {
         const Result r = run_tool(c.args);
         EXPECT_EQ(r.status, c.status) << joined(c.args);
         EXPECT_EQ(r.out, c.out) << joined(c.args);
         EXPECT_EQ(r.err, c.err) << joined(c.args);
+    }
+
+    // Refused before anything is computed: status 2, nothing on stdout, one line on stderr.
+    struct Refused {
+        std::vector<std::string> args;
+        std::string message;
+    };
+    const std::vector<Refused> refused = {
+        {{"--height", "9", "--drops"}, "--drops : valeur manquante"},
+        {{"--height", "9x", "--drops", "10"},
+         "--height : '9x' n'est pas une valeur entière correcte"},
+        {{"--height", "9", "--drops", "10", "--speed", "3"}, "option inconnue '--speed'"},
+        {{"--height", "9", "--drops", "10", "7"}, "argument en trop '7'"},
+        {{"--height", "9"}, "--height et --drops sont obligatoires"},
+        {{"--height", "0", "--drops", "10"}, "--height : de 1 à 9, pas 0"},
+        {{"--height", "10", "--drops", "10"}, "--height : de 1 à 9, pas 10"},
+        {{"--height", "$A", "--drops", "10"}, "--height : de 1 à 9, pas 10"},
+        {{"--height", "9", "--drops", "0"}, "--drops : au moins 1, pas 0"},
+        {{"--height", "9", "--drops", "-5"}, "--drops : au moins 1, pas -5"},
+        {{"--height", "9", "--drops", "10", "--height", "3"}, "--height : donnée plusieurs fois"},
+        {{"--height", "9", "--drops", "10", "--stats", "--stats"},
+         "--stats : donnée plusieurs fois"},
+        {{"--height", "9", "--drops", "10", "--runs", "-1"}, "--runs : jamais négatif, pas -1"},
+        {{"--height", "9", "--drops", "10", "--threads", "0"}, "--threads : au moins 1, pas 0"},
+        {{"--height", "9", "--drops", "10", "--threads", "-3"}, "--threads : au moins 1, pas -3"},
+        {{"--height", "9", "--drops", "10", "--format", "xml"},
+         "--format : 'xml' n'est ni text, ni csv, ni json"},
+        {{"--height", "9", "--drops", "10", "--stats", "--simulations", "999"},
+         "--simulations : au moins 1000, pas 999"},
+        {{"--height", "9", "--drops", "10", "--simulations", "1000"},
+         "--simulations : ne sert qu'avec --stats"},
+        {{"--height", "9", "--drops", "10", "--decimal-comma"},
+         "--decimal-comma : ne sert qu'avec --format csv"},
+        {{"--height", "9", "--drops", "10", "--format", "json", "--decimal-comma"},
+         "--decimal-comma : ne sert qu'avec --format csv"},
+        {{"--height", "9", "--drops", "10", "--figure", "out.jpg"},
+         "--figure : le nom du fichier doit finir par .svg ou .png"},
+        {{"--height", "9", "--drops", "10", "--figure", "/no/such/folder/out.png"},
+         "--figure : pas de dossier '/no/such/folder'"},
+        {{"--height", "9", "--drops", "10", "--figure", folder_png},
+         "--figure : '" + folder_png + "' est un dossier"},
+        {{"--height", "9", "--drops", "10", "--runs", "0", "--figure", "/tmp/out.png"},
+         "--figure : demande au moins un run"},
+    };
+    for (const Refused& c : refused) {
+        const Result r = run_tool(c.args);
+        EXPECT_EQ(r.status, 2) << joined(c.args);
+        EXPECT_EQ(r.out, "") << joined(c.args);
+        EXPECT_EQ(r.err, "galton-sim : " + c.message + " (voir --help)\n") << joined(c.args);
     }
 }
 
@@ -336,7 +293,9 @@ TEST(GaltonSim, PeriodWarning) {
         run_tool({"--height", "9", "--drops", "477218589", "--format", "json", "--runs", "2"});
     EXPECT_EQ(past.status, 0);
     EXPECT_EQ(past.err, warning);
-    for (const auto& run : nlohmann::json::parse(past.out)["runs"]) {
+    const auto json = nlohmann::json::parse(past.out);
+    ASSERT_EQ(json["runs"].size(), 2u);
+    for (const auto& run : json["runs"]) {
         EXPECT_EQ(run["attention"], nlohmann::json({{"periode_depassee", true}})) << run["run"];
     }
     // Height 8: 2^29 drops exactly.
@@ -513,7 +472,7 @@ TEST(GaltonSim, FigureFilesOnAnyPlatform) {
                                 "env -u DISPLAY -u WAYLAND_DISPLAY QT_QPA_PLATFORM=xcb ",
                                 "env QT_QPA_PLATFORM=no-such-platform "}) {
         for (const char* format : {"png", "svg"}) {
-            const std::string file = testing::TempDir() + "galton_sim_figure." + format;
+            const std::string file = own_folder() + "figure." + format;
             std::filesystem::remove(file);
             auto a = args;
             a.insert(a.end(), {"--figure", file});
