@@ -96,15 +96,24 @@ fuzz: deps
 	done; \
 	echo "fuzz: $(words $(FUZZERS)) passed, 0 failed"
 
-# The Debian package, from a Release build of the program alone, then checked by lintian.
+# The Debian package, from a Release build of the program alone, then checked by lintian. The
+# compiler and linker flags are Debian's (dpkg-buildflags, all hardening: bindnow, fortify, PIE,
+# stack protector), optimisation included; paths of the build are made relative and every date is
+# the changelog's (SOURCE_DATE_EPOCH), so that two builds of one commit give the same package.
+DEB_BUILDFLAGS := DEB_BUILD_MAINT_OPTIONS=hardening=+all dpkg-buildflags --get
 package: deps
 	@scripts/ensure-deps $(PACKAGE_DEPS)
+	SOURCE_DATE_EPOCH=$$(dpkg-parsechangelog -l cmake/debian/changelog -STimestamp) && \
+	export SOURCE_DATE_EPOCH && \
 	cmake -S . -B $(PACKAGE_BUILD) -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF \
-	  -DGALTON_MANPAGES=ON $(CMAKE_FLAGS)
-	cmake --build $(PACKAGE_BUILD) -j $(JOBS)
-	rm -f $(PACKAGE_BUILD)/*.deb
+	  -DGALTON_MANPAGES=ON -DCMAKE_CXX_FLAGS_RELEASE=-DNDEBUG \
+	  -DCMAKE_CXX_FLAGS="$$($(DEB_BUILDFLAGS) CPPFLAGS) $$($(DEB_BUILDFLAGS) CXXFLAGS) \
+	    -ffile-prefix-map=$(abspath $(PACKAGE_BUILD))=build" \
+	  -DCMAKE_EXE_LINKER_FLAGS="$$($(DEB_BUILDFLAGS) LDFLAGS)" $(CMAKE_FLAGS) && \
+	cmake --build $(PACKAGE_BUILD) -j $(JOBS) && \
+	rm -f $(PACKAGE_BUILD)/*.deb && \
 	cd $(PACKAGE_BUILD) && cpack -G DEB
-	lintian --fail-on error --display-info $(PACKAGE_BUILD)/*.deb
+	lintian --fail-on error,warning --display-info $(PACKAGE_BUILD)/*.deb
 	@echo "package: $$(ls $(PACKAGE_BUILD)/*.deb)"
 
 clean:

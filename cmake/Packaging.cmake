@@ -80,9 +80,12 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${GALTON_PACKAGE_MAINTAINER}")
 set(CPACK_DEBIAN_PACKAGE_SECTION education)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
-set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-# Loaded by Qt at run time, so the binaries' own libraries do not name them: the xcb
-# platform plugin, the SVG icon plugin and the font the window is laid out with.
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins, libqt6svg6, fonts-liberation")
+# Depends: what dpkg-shlibdeps finds for the binaries, then what Qt loads by name at run time (the
+# SVG icon plugin, Qt's own French texts, the font the window is laid out with), each package
+# once. The xcb platform plugin is in libqt6gui6, which the binaries link.
+set(CPACK_GALTON_BINARIES ${CMAKE_RUNTIME_OUTPUT_DIRECTORY}/talvo1
+                          ${CMAKE_RUNTIME_OUTPUT_DIRECTORY}/galton-sim)
+set(CPACK_GALTON_RUNTIME_DEPENDS libqt6svg6 qt6-translations-l10n fonts-liberation)
+set(CPACK_PROJECT_CONFIG_FILE ${PROJECT_SOURCE_DIR}/cmake/debian/depends.cmake)
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 include(CPack)

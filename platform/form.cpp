@@ -290,13 +290,17 @@ TForm::~TForm() {
 std::string TForm::Caption() const { return window_->windowTitle().toStdString(); }
 
 void TForm::SetIconName(const std::string& name) {
-    const QString text = to_qstring(name);
-    window_->setWindowIconText(text);  // the EWMH name, _NET_WM_ICON_NAME
+    icon_name_ = name;
+    window_->setWindowIconText(to_qstring(name));  // Qt writes the EWMH name, _NET_WM_ICON_NAME
+    if (window_->testAttribute(Qt::WA_WState_Created)) write_icon_name();
+}
+
+// Qt leaves out the ICCCM name, which window managers that predate EWMH read: Latin-1 text, whose
+// characters beyond Latin-1 become "?", which is still a name rather than none.
+void TForm::write_icon_name() {
     auto* x11 = qApp->nativeInterface<QNativeInterface::QX11Application>();
-    if (!x11 || !x11->connection()) return;
-    // Qt leaves out the ICCCM name, which window managers that predate EWMH read: Latin-1 text.
-    // Its characters beyond Latin-1 become "?", which is still a name rather than none.
-    const QByteArray latin1 = text.toLatin1();
+    if (icon_name_.empty() || !x11 || !x11->connection()) return;
+    const QByteArray latin1 = to_qstring(icon_name_).toLatin1();
     xcb_change_property(x11->connection(), XCB_PROP_MODE_REPLACE,
                         static_cast<xcb_window_t>(window_->winId()), XCB_ATOM_WM_ICON_NAME,
                         XCB_ATOM_STRING, 8, static_cast<std::uint32_t>(latin1.size()),
@@ -347,6 +351,9 @@ void TForm::Show() {
         apply_tab_order();
     }
     give_back_desktop_font();
+    // Made here, at the window's place and size, as show() would make it, for the icon name to
+    // be there when the window manager takes the window.
+    if (!window_->testAttribute(Qt::WA_WState_Created)) write_icon_name();
     window_->show();
     window_->fit_outer_size();
 }

@@ -72,6 +72,7 @@ private:
     friend class FormWindow;
 
     void apply_tab_order();
+    void write_icon_name();
     void run_after_first_paint();
     void give_back_desktop_font();
     void repaint_area(QPainter& painter, const QRegion& handlers_region,
@@ -96,6 +97,7 @@ private:
     // A repaint of the window system in between runs the handlers there as anywhere else.
     QRegion pending_copy_;
     QRegion repainting_;  // the area of the client's repaint under way
+    std::string icon_name_;
     bool tab_order_applied_ = false;
     bool holds_desktop_font_ = false;
     std::vector<std::function<void()>> after_first_paint_;

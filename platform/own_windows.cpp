@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QEvent>
 #include <QWidget>
+#include <QWindow>
 #include <algorithm>
 #include <cstdlib>
 
@@ -20,13 +21,26 @@ xcb_connection_t* x_connection() {
     return x11 ? x11->connection() : nullptr;
 }
 
+// The X window that shows a top-level widget now: Qt may have made it again since the widget
+// was created (a tooltip's is), which QWidget::internalWinId does not follow.
+xcb_window_t x_window_of(const QWidget* w) {
+    const QWindow* handle = w->windowHandle();
+    return handle && handle->handle() ? static_cast<xcb_window_t>(handle->winId()) : XCB_NONE;
+}
+
 // `object` when it is an own window on screen whose leaving is restored rather than repainted.
 QWidget* restored_window(QObject* object) {
     if (!object || !object->isWidgetType()) return nullptr;
     auto* w = static_cast<QWidget*>(object);
-    if (!w->isWindow() || !w->internalWinId() || w->property(kRepaintsWhatItUncovers).toBool())
+    if (!w->isWindow() || !x_window_of(w) || w->property(kRepaintsWhatItUncovers).toBool())
         return nullptr;
     return w;
+}
+
+QWidget* restored_window(xcb_window_t window) {
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (x_window_of(w) == window) return restored_window(w);
+    return nullptr;
 }
 
 // The child of the root window that holds `window`: its window manager's frame, or itself.
@@ -59,7 +73,7 @@ bool OwnWindows::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() != QEvent::Hide && event->type() != QEvent::Show) return false;
     QWidget* window = restored_window(watched);
     if (!window) return false;
-    const auto id = static_cast<std::uint32_t>(window->internalWinId());
+    const xcb_window_t id = x_window_of(window);
     const auto frame = frame_of_.find(id);
     const std::uint32_t unmapped = frame != frame_of_.end() ? frame->second : id;
     std::erase_if(left_, [&](const Left& l) { return !l.unmap_seen && l.unmapped == unmapped; });
@@ -85,8 +99,7 @@ void OwnWindows::x_event(const xcb_generic_event_t* event) {
         }
         case XCB_REPARENT_NOTIFY: {
             const auto* reparent = reinterpret_cast<const xcb_reparent_notify_event_t*>(event);
-            if (reparent->event == reparent->window &&
-                restored_window(QWidget::find(reparent->window)))
+            if (reparent->event == reparent->window && restored_window(reparent->window))
                 reparented(reparent->window, reparent->parent);
             break;
         }

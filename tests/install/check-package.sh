@@ -27,13 +27,17 @@ summary=$(sed -n 's|.*<summary>\(.*\)</summary>.*|\1|p' "$metainfo")
 field Description | tail -n +2 | grep -q "Galton\|bille" || fail "no long description"
 depends=$(field Depends)
 echo "Depends: $depends"
-# Computed from the binaries, then what Qt loads by name at run time.
-for dep in libqt6widgets6 libc6 qt6-qpa-plugins libqt6svg6 fonts-liberation; do
+# Computed from the binaries, then what Qt loads by name at run time; each package once. The xcb
+# platform plugin is in libqt6gui6: qt6-qpa-plugins holds others, which the program never loads.
+for dep in libqt6widgets6 libc6 libqt6svg6 qt6-translations-l10n fonts-liberation; do
   case ", $depends," in
     *", $dep,"* | *", $dep ("*) ;;
     *) fail "Depends lacks $dep" ;;
   esac
 done
+case ", $depends," in *", qt6-qpa-plugins"[,\ ]*) fail "Depends names qt6-qpa-plugins" ;; esac
+twice=$(echo "$depends" | tr ',' '\n' | sed 's/^ *//; s/[ (].*//' | sort | uniq -d)
+[ -z "$twice" ] || fail "Depends names more than once: $twice"
 
 files=$(dpkg-deb -c "$deb" | awk '{print $6}')
 outside=$(echo "$files" | grep -v '^\./$' | grep -v '^\./usr/') && fail "files outside /usr: $outside"

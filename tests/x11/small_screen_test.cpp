@@ -29,4 +29,22 @@ TEST_F(WindowTest, TheFrameStaysInsideTheScreensAvailableArea) {
     EXPECT_TRUE(area->viewport()->rect().contains(QRect(sum, form->Edit15.widget()->size())));
 }
 
+// Only the height is short of the screen: the vertical bar's width is added to the frame, so that
+// the client keeps the controls' full width and no horizontal bar comes.
+TEST_F(WindowTest, LimitedInHeightOnlyItGetsNoHorizontalScrollBar) {
+    auto* area = static_cast<QScrollArea*>(form->window());
+    const QRect available = area->screen()->availableGeometry();
+    ASSERT_LT(available.height(), 555) << "the screen is not small enough for this test";
+    ASSERT_GT(available.width(), 583 + area->verticalScrollBar()->sizeHint().width())
+        << "the screen is not wide enough for this test";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return area->frameGeometry() != area->geometry(); }))
+        << "the window manager gave the window no frame";
+    QTest::qWait(200);
+    EXPECT_TRUE(area->verticalScrollBar()->isVisible());
+    EXPECT_FALSE(area->horizontalScrollBar()->isVisible())
+        << "a viewport of " << area->viewport()->width() << " for a client of "
+        << form->client()->minimumWidth();
+    EXPECT_TRUE(available.contains(area->frameGeometry()));
+}
+
 }  // namespace

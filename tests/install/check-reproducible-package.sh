@@ -1,0 +1,35 @@
+#!/bin/sh
+# Usage: check-reproducible-package.sh SOURCE_DIR
+# Runs make package twice from the same sources, each into a folder of its own, and checks that
+# lintian warned of nothing and made no hardening remark, and that the two .deb files are the
+# same byte for byte.
+set -u
+source=$1
+out=$(mktemp -d)
+trap 'rm -rf "$out"' EXIT
+failed=0
+fail() { echo "FAIL: $*"; failed=1; }
+
+for build in one two; do
+  # Not the calling make's jobserver nor its variables (make test-clang passes CMAKE_FLAGS).
+  env -u MAKEFLAGS -u MFLAGS -u MAKELEVEL make -C "$source" --no-print-directory package \
+    PACKAGE_BUILD="$out/$build" >"$out/$build.log" 2>&1 ||
+    { tail -n 30 "$out/$build.log"; echo "FAIL: make package into $build"; exit 1; }
+done
+
+remarks=$(grep -E '^(E|W): |^I: .*hardening' "$out/one.log")
+[ -z "$remarks" ] || fail "lintian: $remarks"
+grep -E '^(E|W|I): ' "$out/one.log"
+
+one=$(ls "$out"/one/*.deb) two=$(ls "$out"/two/*.deb)
+if cmp -s "$one" "$two"; then
+  echo "two builds, one package: $(sha256sum "$one" | cut -d' ' -f1)"
+else
+  fail "the two packages differ"
+  for part in one two; do
+    mkdir "$out/x$part" && (cd "$out/x$part" && ar x "$out/$part/${one##*/}" && md5sum ./* &&
+      tar -tvzf data.tar.gz)
+  done >"$out/contents.txt" 2>&1
+  sort "$out/contents.txt" | uniq -u
+fi
+exit $failed

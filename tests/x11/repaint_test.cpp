@@ -1,0 +1,209 @@
+// What the window shows on a real desktop after a repaint that fails, and after one of the
+// program's own windows (a field's menu, a tooltip, a dialog) closes over the board; Qt's own
+// texts in French.
+#include <QApplication>
+#include <QDialog>
+#include <QMenu>
+#include <QMessageBox>
+#include <QPointer>
+#include <QProcess>
+#include <QScreen>
+#include <QTest>
+#include <QTimer>
+#include <QToolTip>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "../app/window_fixture.h"
+#include "../shown_client.h"
+#include "other_window.h"
+
+namespace {
+
+using platform::TLabel;
+using platform::TObject;
+using platform::TPaintBox;
+
+// Lets what the X server sends arrive and be handled.
+void settle(int ms = 300) { QTest::qWait(ms); }
+
+class RepaintTest : public WindowTest {
+  protected:
+    void SetUp() override {
+        WindowTest::SetUp();
+        form->window()->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(form->window()));
+        settle();
+        // Counts the paint handlers' runs from here on.
+        for (auto [box, count] : {std::pair{&form->PaintBox1, &board_paints},
+                                  std::pair{&form->PaintBox2, &histogram_paints}})
+            box->OnPaint = [count, handler = box->OnPaint](TObject* sender) {
+                ++*count;
+                handler(sender);
+            };
+    }
+
+    QRect on_screen(const QRect& client_rect) const {
+        return client_rect.translated(form->client()->mapToGlobal(QPoint(0, 0)));
+    }
+    QRect on_screen(const TPaintBox& box) const {
+        return on_screen(QRect(box.Left, box.Top, box.Width, box.Height));
+    }
+
+    // The height field's own menu, opened with the right button as a user does.
+    QMenu* open_field_menu() {
+        const QPoint centre =
+            form->Edit1.widget()->mapToGlobal(form->Edit1.widget()->rect().center());
+        QProcess::execute("xdotool", {"mousemove", QString::number(centre.x()),
+                                      QString::number(centre.y()), "click", "3"});
+        QMenu* menu = nullptr;
+        const bool opened = QTest::qWaitFor([&] {
+            menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+            return menu && menu->isVisible();
+        });
+        return opened ? menu : nullptr;
+    }
+
+    void run_ten_drops() {
+        form->Edit1.SetText("9");
+        form->Edit5.SetText("10");
+        form->Edit9.SetText("0");
+        click(form->Button2);
+        process_events();
+        board_paints = histogram_paints = 0;
+    }
+
+    int board_paints = 0;
+    int histogram_paints = 0;
+};
+
+// The labels come after the board in the painting order: a failure of the board's handler
+// leaves them, and the histogram, painted.
+TEST_F(RepaintTest, EveryLabelIsOnScreenAfterAFailedBoardRepaint) {
+    const QImage start = shown_client(*form);
+    form->Edit1.SetText("abc");
+    ASSERT_TRUE(another_window_over(on_screen(form->client()->rect())));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return errors.size() == 1u; })) << "no error box";
+    EXPECT_EQ(errors[0].text, "'abc' n'est pas une valeur entière correcte.");
+    settle();
+    EXPECT_EQ(board_paints, 1);
+    EXPECT_EQ(histogram_paints, 1);
+
+    const QImage after = shown_client(*form);
+    int labels = 0;
+    for (const platform::TGraphicControl* control : form->graphic_controls()) {
+        const auto* label = dynamic_cast<const TLabel*>(control);
+        if (!label || label->Caption().empty()) continue;
+        ++labels;
+        const QRect area(label->Left, label->Top, label->Width, label->Height);
+        EXPECT_TRUE(after.copy(area) == start.copy(area))
+            << label->Name << " \"" << label->Caption() << "\" is not as at start";
+    }
+    EXPECT_EQ(labels, 8);
+}
+
+TEST_F(RepaintTest, TheFieldsMenuReadsFrench) {
+    QMenu* menu = open_field_menu();
+    ASSERT_NE(menu, nullptr) << "no menu";
+    std::vector<std::string> texts;
+    for (const QAction* action : menu->actions())
+        if (!action->isSeparator())
+            texts.push_back(action->text().section('\t', 0, 0).remove('&').toStdString());
+    menu->close();
+    EXPECT_EQ(texts, (std::vector<std::string>{"Annuler", "Rétablir", "Couper", "Copier", "Coller",
+                                               "Supprimer", "Tout sélectionner"}));
+}
+
+// What such a window covered of the board and the histogram is shown again as it was: no paint
+// handler runs, so the histogram keeps the run's bars and the boxes its frequencies.
+TEST_F(RepaintTest, TheProgramsOwnWindowsLeaveTheBoardAsItWas) {
+    struct Case {
+        const char* name;
+        std::function<QWidget*()> open;
+        std::function<void(QWidget*)> close;
+    };
+    std::unique_ptr<QDialog> dialog;
+    const std::vector<Case> cases{
+        {"the height field's menu", [&]() -> QWidget* { return open_field_menu(); },
+         [](QWidget*) {
+             QProcess::execute("xdotool", {"key", "Escape"});
+         }},
+        {"a tooltip",
+         [&]() -> QWidget* {
+             QToolTip::showText(on_screen(form->PaintBox1).topLeft() + QPoint(20, 20),
+                                "Une bulle d'aide au-dessus de la planche, assez longue pour "
+                                "en couvrir une bonne part",
+                                form->client());
+             QWidget* tip = nullptr;
+             const bool shown = QTest::qWaitFor([&] {
+                 for (QWidget* w : QApplication::topLevelWidgets())
+                     if (w->windowType() == Qt::ToolTip && w->isVisible()) tip = w;
+                 return tip != nullptr;
+             });
+             return shown && QTest::qWaitForWindowExposed(tip) ? tip : nullptr;
+         },
+         [](QWidget*) { QToolTip::hideText(); }},
+        {"a dialog",
+         [&]() -> QWidget* {
+             dialog = std::make_unique<QDialog>(form->window());
+             dialog->setGeometry(on_screen(form->PaintBox1).adjusted(40, 40, -40, -40));
+             dialog->show();
+             return QTest::qWaitForWindowExposed(dialog.get()) ? dialog.get() : nullptr;
+         },
+         [](QWidget* w) { w->close(); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        run_ten_drops();
+        const std::vector<std::string> texts = output_texts();
+        ASSERT_NE(texts, std::vector<std::string>(11, "0"));
+        settle();  // a compositor shows the run's last frame a little later
+        const QImage before = shown_client(*form);
+        const QPointer<QWidget> window = c.open();  // a menu and a tooltip go once closed
+        ASSERT_NE(window, nullptr) << "it did not open";
+        settle();
+        const QRect covered = window->frameGeometry();
+        ASSERT_TRUE(covered.intersects(on_screen(form->PaintBox1))) << "not over the board";
+        c.close(window);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !window || !window->isVisible(); }))
+            << "it did not close";
+        settle();
+        EXPECT_EQ(board_paints, 0);
+        EXPECT_EQ(histogram_paints, 0);
+        EXPECT_EQ(output_texts(), texts);
+        const QImage after = shown_client(*form);
+        for (const TPaintBox* box : {&form->PaintBox1, &form->PaintBox2}) {
+            const QRect part = QRect(box->Left, box->Top, box->Width, box->Height) &
+                               covered.translated(-form->client()->mapToGlobal(QPoint(0, 0)));
+            if (part.isEmpty()) continue;  // copy() would take the whole image
+            EXPECT_TRUE(after.copy(part) == before.copy(part)) << box->Name << " differs";
+        }
+    }
+}
+
+// The error box uncovers the board as another program's window does: its closing repaints it.
+TEST_F(RepaintTest, TheErrorBoxsClosingRepaintsWhatItCovered) {
+    platform::Application()->set_error_box(nullptr);  // the real modal box
+    QRect box_area;
+    QTimer closer;
+    QObject::connect(&closer, &QTimer::timeout, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box || !box->isVisible() || !QTest::qWaitForWindowExposed(box)) return;
+        settle(100);
+        box_area = box->frameGeometry();
+        box->accept();
+    });
+    closer.start(20);
+    run_ten_drops();
+    platform::Application()->ShowException("Essai");
+    settle();
+    closer.stop();
+    ASSERT_TRUE(box_area.intersects(on_screen(form->PaintBox1)))
+        << "the box was not over the board";
+    EXPECT_GE(board_paints, 1);
+    EXPECT_EQ(output_texts(), std::vector<std::string>(11, "0")) << "the board was not repainted";
+}
+
+}  // namespace
