@@ -349,9 +349,9 @@ TEST_F(ResultsMenuTest, SavesThePngAndSvgOfGaltonSimsFigure) {
             types->setFocus();
             while (types->currentText() != c.filter) QTest::keyClick(types, Qt::Key_Down);
             EXPECT_TRUE(name->text().endsWith(QFileInfo(c.saved).suffix()));
+            // Set whole: typed, it opens the completer's list, which may take the Return.
             name->setFocus();
-            name->clear();
-            QTest::keyClicks(name, folder.filePath(c.typed));
+            name->setText(folder.filePath(c.typed));
             bool asked;
             press_return_answering_no(name, asked);
             EXPECT_FALSE(asked) << "asked about replacing a file of the other type";
@@ -390,8 +390,7 @@ TEST_F(ResultsMenuTest, AFileOfTheChosenTypeIsNotReplacedUnasked) {
         QTest::keyClick(types, Qt::Key_Down);
         ASSERT_EQ(types->currentText().toStdString(), "Image SVG (*.svg)");
         name->setFocus();
-        name->clear();
-        QTest::keyClicks(name, folder.filePath("figure"));
+        name->setText(folder.filePath("figure"));
         press_return_answering_no(name, asked);
     });
     EXPECT_TRUE(asked) << "figure.svg replaced without a question";
