@@ -471,6 +471,7 @@ TEST_F(ResultsMenuTest, ClosingTheMenuAndEachDialogOverTheBoardRunsNoHandler) {
         EXPECT_TRUE(window.frameGeometry().intersects(
             QRect(form->client()->mapToGlobal(QPoint(216, 32)), QSize(300, 300))));
         QTest::qWait(200);
+        EXPECT_EQ(paint_handlers, 0) << "while it opened";
     };
     struct Case {
         const char* name;
