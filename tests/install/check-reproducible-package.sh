@@ -11,9 +11,10 @@ failed=0
 fail() { echo "FAIL: $*"; failed=1; }
 
 for build in one two; do
-  # Not the calling make's jobserver nor its variables (make test-clang passes CMAKE_FLAGS).
+  # As make package is run by hand: not with the calling make's jobserver nor its variables,
+  # which it also puts in the environment (make test-clang passes CMAKE_FLAGS with clang++).
   env -u MAKEFLAGS -u MFLAGS -u MAKELEVEL make -C "$source" --no-print-directory package \
-    PACKAGE_BUILD="$out/$build" >"$out/$build.log" 2>&1 ||
+    PACKAGE_BUILD="$out/$build" CMAKE_FLAGS= >"$out/$build.log" 2>&1 ||
     { tail -n 30 "$out/$build.log"; echo "FAIL: make package into $build"; exit 1; }
 done
 

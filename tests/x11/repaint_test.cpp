@@ -37,9 +37,10 @@ class RepaintTest : public WindowTest {
         ASSERT_TRUE(QTest::qWaitForWindowActive(form->window()));
         settle();
         // Counts the paint handlers' runs from here on.
-        for (auto [box, count] : {std::pair{&form->PaintBox1, &board_paints},
-                                  std::pair{&form->PaintBox2, &histogram_paints}})
-            box->OnPaint = [count, handler = box->OnPaint](TObject* sender) {
+        for (const auto& counted : {std::pair{&form->PaintBox1, &board_paints},
+                                    std::pair{&form->PaintBox2, &histogram_paints}})
+            counted.first->OnPaint = [count = counted.second,
+                                      handler = counted.first->OnPaint](TObject* sender) {
                 ++*count;
                 handler(sender);
             };
@@ -180,6 +181,9 @@ TEST_F(RepaintTest, TheProgramsOwnWindowsLeaveTheBoardAsItWas) {
             if (part.isEmpty()) continue;  // copy() would take the whole image
             EXPECT_TRUE(after.copy(part) == before.copy(part)) << box->Name << " differs";
         }
+        // Only its own leaving: another program's window there afterwards still repaints.
+        ASSERT_TRUE(another_window_over(covered & on_screen(form->PaintBox1)));
+        EXPECT_EQ(board_paints, 1) << "uncovered by another window";
     }
 }
 
