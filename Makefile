@@ -9,9 +9,9 @@ FUZZ_SECONDS ?= 60
 FUZZERS      := strtoint_fuzz floattostr_fuzz
 # The validators the install test runs, the theme index its icon lookup needs, what renders the
 # manual pages and what the package test packs with (cpack's dependency lookup), and the X server,
-# window manager and tools of the tests that need a real desktop.
+# window manager and tools of the tests that need a real desktop (xclip reads the clipboard back).
 TEST_DEPS    := appstream desktop-file-utils hicolor-icon-theme scdoc dpkg-dev file \
-                xvfb openbox x11-utils xdotool
+                xvfb openbox x11-utils xdotool xclip
 PACKAGE_BUILD ?= build-package
 PACKAGE_DEPS := scdoc dpkg-dev file lintian
 

@@ -2,6 +2,7 @@
 
 #include <limits>
 
+#include "app/results_menu.h"
 #include "platform/numbers.h"
 #include "views/board_view.h"
 
@@ -73,7 +74,10 @@ TForm1::TForm1()
     Edit7.PreferNoShaping();
     for (platform::TEdit* box : sorties()) box->PreferNoShaping();
     describe_for_screen_readers();
+    results_menu_ = std::make_unique<ResultsMenu>(*this);
 }
+
+TForm1::~TForm1() = default;
 
 void TForm1::describe_for_screen_readers() {
     Edit1.SetAccessibleName("Hauteur du laché (entier de 1 à 9)");
@@ -173,6 +177,9 @@ void TForm1::tir(TObject*) {
     etat.arret = false;
     etat.remettre_a_zero();
     views::afficher_frequences(sorties(), etat.frequences, etat.somme, separator());
+    const std::int32_t run_height = etat.hauteur_lache;
+    bool mixed_heights = false;
+    results_menu_->run_started();
 
     // A prepare during the run that reads a height outside 1 to 9 ends it, as STOP does.
     while (n <= etat.nombre_laches && !etat.arret && height_in_range(etat.hauteur_lache)) {
@@ -180,6 +187,7 @@ void TForm1::tir(TObject*) {
         // The drop keeps its height for its steps and its bin, whatever a prepare reads meanwhile:
         // it then lands in exactly one bin.
         const std::int32_t hauteur = etat.hauteur_lache;
+        mixed_heights = mixed_heights || hauteur != run_height;
         for (std::int32_t i = 0; i < hauteur; ++i) {
             // A prepare that drew no ball left its place at the top peg's centre: the draws go
             // on, but no ball moves from there.
@@ -212,6 +220,8 @@ void TForm1::tir(TObject*) {
     // A prepare in the last pause zeroed the frequencies: the snapshot is that of the counters.
     if (done > 0) etat.calculer_frequences(done);
     etat.figer_resultats();
+    results_menu_->run_ended(
+        {run_height, mixed_heights, done, etat.effectifs, etat.frequences, etat.somme});
     // The run's last frame: its final picture and texts, whoever started it.
     platform::Application()->FlushAll();
 }

@@ -1,14 +1,19 @@
 // The main window: its designed controls, the simulation state and the four handlers.
 #pragma once
 
+#include <memory>
+
 #include "model/simulation.h"
 #include "platform/controls.h"
 #include "platform/application.h"
 #include "views/histogram_view.h"
 
+class ResultsMenu;
+
 class TForm1 : public platform::TForm {
 public:
     TForm1();
+    ~TForm1() override;
 
     // Graphic controls first, in their designed order: that is their painting order.
     platform::TPaintBox PaintBox1;
@@ -55,6 +60,9 @@ public:
     // Whether a call of tir is under way; a DEPART meanwhile does nothing.
     bool running() const { return running_; }
 
+    // What the last finished run leaves: the menu of the board and the histogram.
+    ResultsMenu& results_menu() { return *results_menu_; }
+
 private:
     void describe_for_screen_readers();
     void start_afresh();
@@ -65,4 +73,5 @@ private:
     // Whether the ball is drawn at a ball place. A prepare that draws no ball leaves x_bille,
     // y_bille at the top peg's centre, from where a moving ball would erase pegs.
     bool ball_placed_ = false;
+    std::unique_ptr<ResultsMenu> results_menu_;
 };

@@ -1,0 +1,196 @@
+#include "app/results_menu.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QContextMenuEvent>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QMimeData>
+#include <QStandardPaths>
+
+#include "analysis/figure.h"
+#include "app/statistics_dialog.h"
+#include "app/talvo.h"
+
+namespace {
+
+const std::string& separator() { return platform::Application()->DecimalSeparator(); }
+
+QString qstring(const std::string& s) { return QString::fromStdString(s); }
+
+struct FigureFormat {
+    const char* extension;
+    const char* filter;
+};
+const FigureFormat kFormats[] = {{"png", "Image PNG (*.png)"}, {"svg", "Image SVG (*.svg)"}};
+
+QString pictures_folder() {
+    const QString pictures = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
+    return !pictures.isEmpty() && QDir(pictures).exists() ? pictures : QDir::homePath();
+}
+
+bool on_a_paint_box(const TForm1& form, const QPoint& client_pos) {
+    for (const platform::TPaintBox* box : {&form.PaintBox1, &form.PaintBox2}) {
+        if (QRect(box->Left, box->Top, box->Width, box->Height).contains(client_pos)) return true;
+    }
+    return false;
+}
+
+bool shift_f10(const QKeyEvent& e) {
+    return e.key() == Qt::Key_F10 && (e.modifiers() & ~Qt::KeypadModifier) == Qt::ShiftModifier;
+}
+
+}  // namespace
+
+// Opens the menu from the right button on a paint box, and from the Menu key or Shift+F10 on
+// a button; the fields keep their own menus.
+class ResultsMenu::Watcher : public QObject {
+  public:
+    explicit Watcher(ResultsMenu& menu) : menu_(menu) {}
+
+    bool eventFilter(QObject* watched, QEvent* e) override {
+        auto* widget = static_cast<QWidget*>(watched);
+        // Qt makes a context menu request of the Menu key, not of Shift+F10.
+        if (e->type() == QEvent::KeyPress && widget != menu_.form_.client() &&
+            shift_f10(*static_cast<QKeyEvent*>(e))) {
+            menu_.popup(widget->mapToGlobal(QPoint(0, widget->height())));
+            return true;
+        }
+        if (e->type() != QEvent::ContextMenu) return false;
+        const auto* event = static_cast<QContextMenuEvent*>(e);
+        if (widget == menu_.form_.client()) {
+            if (event->reason() != QContextMenuEvent::Mouse ||
+                !on_a_paint_box(menu_.form_, event->pos()))
+                return false;
+            menu_.popup(event->globalPos());
+        } else {
+            // A button with the focus: the Menu key.
+            if (event->reason() != QContextMenuEvent::Keyboard) return false;
+            menu_.popup(widget->mapToGlobal(QPoint(0, widget->height())));
+        }
+        return true;
+    }
+
+  private:
+    ResultsMenu& menu_;
+};
+
+ResultsMenu::ResultsMenu(TForm1& form)
+    : form_(form),
+      menu_(std::make_unique<QMenu>(form.window())),
+      watcher_(std::make_unique<Watcher>(*this)) {
+    menu_->setObjectName("resultats");
+    const auto add = [&](const char* text, QKeySequence keys, void (ResultsMenu::*act)()) {
+        QAction* action = menu_->addAction(QString::fromUtf8(text));
+        action->setShortcut(keys);
+        // Anywhere in the window, a field with the focus included.
+        form_.window()->addAction(action);
+        QObject::connect(action, &QAction::triggered, [this, act] {
+            platform::Application()->dispatch([this, act] { (this->*act)(); });
+        });
+        return action;
+    };
+    copy_ = add("Copier les résultats", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_C),
+                &ResultsMenu::copy);
+    save_ =
+        add("Enregistrer l'histogramme…", QKeySequence(Qt::CTRL | Qt::Key_S), &ResultsMenu::save);
+    statistics_ =
+        add("Statistiques de la dernière série…", QKeySequence(), &ResultsMenu::show_statistics);
+    form_.client()->installEventFilter(watcher_.get());
+    for (platform::TButton* button : {&form_.Button1, &form_.Button2, &form_.Button3})
+        button->widget()->installEventFilter(watcher_.get());
+    refresh();
+}
+
+ResultsMenu::~ResultsMenu() = default;
+
+void ResultsMenu::refresh() {
+    const bool ready = !running_ && last_.has_value();
+    copy_->setEnabled(ready);
+    save_->setEnabled(ready && has_law(*last_));
+    statistics_->setEnabled(ready && has_law(*last_));
+}
+
+void ResultsMenu::run_started() {
+    running_ = true;
+    refresh();
+}
+
+void ResultsMenu::run_ended(const RunResults& results) {
+    running_ = false;
+    stats_.reset();
+    if (results.drops > 0)
+        last_ = results;
+    else
+        last_.reset();
+    refresh();
+}
+
+void ResultsMenu::popup(const QPoint& global) {
+    refresh();
+    menu_->popup(global);
+}
+
+const analysis::Statistics& ResultsMenu::statistics() {
+    if (!stats_) {
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        stats_ = analysis::statistics(last_->height, last_->effectifs, last_->drops);
+        QApplication::restoreOverrideCursor();
+    }
+    return *stats_;
+}
+
+void ResultsMenu::copy() {
+    if (!last_ || running_) return;
+    const Table table =
+        results_table(*last_, has_law(*last_) ? &statistics() : nullptr, separator());
+    auto* data = new QMimeData;
+    data->setText(qstring(tab_separated(table)));
+    data->setHtml(qstring(html_table(table)));
+    QGuiApplication::clipboard()->setMimeData(data);
+}
+
+void ResultsMenu::save() {
+    if (!last_ || running_ || !has_law(*last_)) return;
+    QFileDialog dialog(form_.window(), QStringLiteral("Enregistrer l'histogramme"));
+    dialog.setObjectName("enregistrer");
+    // Qt's own dialog, the same on every desktop and in French through Qt's translation.
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    QStringList filters;
+    for (const FigureFormat& f : kFormats) filters << QString::fromUtf8(f.filter);
+    dialog.setNameFilters(filters);
+    dialog.setDirectory(pictures_folder());
+    dialog.setDefaultSuffix(kFormats[0].extension);
+    dialog.selectFile(qstring(default_figure_name(*last_, kFormats[0].extension)));
+    const auto format_of = [&](const QString& filter) {
+        for (const FigureFormat& f : kFormats)
+            if (filter == QString::fromUtf8(f.filter)) return f.extension;
+        return kFormats[0].extension;
+    };
+    QObject::connect(&dialog, &QFileDialog::filterSelected,
+                     [&](const QString& filter) { dialog.setDefaultSuffix(format_of(filter)); });
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return;
+
+    // The filter chosen gives the format: a name that ends otherwise gets its extension.
+    const QString extension = format_of(dialog.selectedNameFilter());
+    QString path = dialog.selectedFiles().first();
+    if (QFileInfo(path).suffix().compare(extension, Qt::CaseInsensitive) != 0)
+        path += "." + extension;
+    const std::string cause = analysis::write_figure(
+        path.toStdString(), {last_->height, last_->drops, last_->frequences, statistics()});
+    if (!cause.empty())
+        throw platform::Exception("L'histogramme n'a pas pu être enregistré dans « " +
+                                  path.toStdString() + " » : " + cause);
+}
+
+void ResultsMenu::show_statistics() {
+    if (!last_ || running_ || !has_law(*last_)) return;
+    StatisticsDialog dialog(form_.window(), *last_, statistics(), separator());
+    dialog.exec();
+}
