@@ -57,6 +57,24 @@ xcb_window_t top_level_of(xcb_connection_t* c, xcb_window_t window) {
     return XCB_NONE;
 }
 
+// What `window` covers on screen, its window manager's frame included. Qt learns a window's
+// frame margins some time after it is shown, and until then its frame geometry leaves out the
+// title bar; the window manager frames the program's windows alike, so the margins of one whose
+// frame Qt knows stand in.
+QRect covered_area(const QWidget* window) {
+    const QRect area = window->frameGeometry();
+    const Qt::WindowType type = window->windowType();
+    if (area != window->geometry() || (type != Qt::Window && type != Qt::Dialog) ||
+        (window->windowFlags() & Qt::FramelessWindowHint))
+        return area;
+    for (const QWidget* other : QApplication::topLevelWidgets()) {
+        if (other == window || !other->isVisible() || !other->windowHandle()) continue;
+        const QMargins margins = other->windowHandle()->frameMargins();
+        if (!margins.isNull()) return area.marginsAdded(margins);
+    }
+    return area;
+}
+
 }  // namespace
 
 void repaint_what_it_uncovers(QWidget* window) {
@@ -79,7 +97,7 @@ bool OwnWindows::eventFilter(QObject* watched, QEvent* event) {
     std::erase_if(left_, [&](const Left& l) { return !l.unmap_seen && l.unmapped == unmapped; });
     // Qt has asked the server to unmap it; the server has not done it yet.
     if (event->type() == QEvent::Hide)
-        left_.push_back({unmapped, QRegion(window->frameGeometry())});
+        left_.push_back({unmapped, QRegion(covered_area(window))});
     return false;
 }
 
