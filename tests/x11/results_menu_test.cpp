@@ -119,8 +119,7 @@ class ResultsMenuTest : public WindowTest {
     }
 
     void activate() {
-        form->window()->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(form->window()));
+        ASSERT_TRUE(activate_window(form->window()));
     }
 
     ResultsMenu& results() { return form->results_menu(); }
@@ -145,19 +144,20 @@ class ResultsMenuTest : public WindowTest {
     }
     static void key(const char* keys) { xdotool({"key", keys}); }
 
-    bool menu_opens() {
-        return QTest::qWaitFor([&] { return menu().isVisible(); }, 3000);
+    ::testing::AssertionResult menu_opens() {
+        return wait_until([&] { return menu().isVisible(); }, "the results menu to open");
     }
-    bool menu_closes() {
-        return QTest::qWaitFor([&] { return !menu().isVisible(); }, 3000);
+    ::testing::AssertionResult menu_closes() {
+        return wait_until([&] { return !menu().isVisible(); }, "the results menu to close");
     }
 
     // What another program reads from the X clipboard, while this one answers it.
     static std::string clipboard(const char* target) {
         QProcess xclip;
         xclip.start("xclip", {"-o", "-selection", "clipboard", "-t", target});
-        EXPECT_TRUE(QTest::qWaitFor([&] { return xclip.state() == QProcess::NotRunning; }, 5000))
-            << "xclip did not end (is the package xclip installed? the Makefile's TEST_DEPS)";
+        EXPECT_TRUE(wait_until([&] { return xclip.state() == QProcess::NotRunning; },
+                               "xclip to end"))
+            << "is the package xclip installed? (the Makefile's TEST_DEPS)";
         return xclip.readAllStandardOutput().toStdString();
     }
 
@@ -166,11 +166,11 @@ class ResultsMenuTest : public WindowTest {
     void with_dialog(QAction* item, const std::function<void(Dialog&)>& act) {
         bool seen = false;
         QTimer::singleShot(0, [&] {
-            ASSERT_TRUE(QTest::qWaitFor(
-                [&] { return qobject_cast<Dialog*>(QApplication::activeModalWidget()); }, 5000))
-                << "no dialog";
+            ASSERT_TRUE(wait_until(
+                [&] { return qobject_cast<Dialog*>(QApplication::activeModalWidget()); },
+                "the dialog"));
             auto* dialog = qobject_cast<Dialog*>(QApplication::activeModalWidget());
-            ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog));
+            ASSERT_TRUE(wait_exposed(dialog));
             seen = true;
             act(*dialog);
             if (dialog->isVisible()) dialog->reject();
@@ -305,7 +305,8 @@ TEST_F(ResultsMenuTest, CopiesTextAndHtmlWithGaltonSimsNumbersInBothLocales) {
         QGuiApplication::clipboard()->clear();
         key("ctrl+shift+c");
         const std::string expected = expected_copy(sim, separator);
-        EXPECT_TRUE(QTest::qWaitFor([&] { return clipboard("UTF8_STRING") == expected; }, 3000))
+        EXPECT_TRUE(wait_until([&] { return clipboard("UTF8_STRING") == expected; },
+                               "the copy on the clipboard"))
             << clipboard("UTF8_STRING") << "\nexpected\n"
             << expected;
         const std::string html = clipboard("text/html");
