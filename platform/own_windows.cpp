@@ -96,8 +96,7 @@ bool OwnWindows::eventFilter(QObject* watched, QEvent* event) {
     const std::uint32_t unmapped = frame != frame_of_.end() ? frame->second : id;
     std::erase_if(left_, [&](const Left& l) { return !l.unmap_seen && l.unmapped == unmapped; });
     // Qt has asked the server to unmap it; the server has not done it yet.
-    if (event->type() == QEvent::Hide)
-        left_.push_back({unmapped, QRegion(covered_area(window))});
+    if (event->type() == QEvent::Hide) left_.push_back({unmapped, QRegion(covered_area(window))});
     return false;
 }
 

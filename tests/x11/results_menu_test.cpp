@@ -118,9 +118,7 @@ class ResultsMenuTest : public WindowTest {
         WindowTest::TearDown();
     }
 
-    void activate() {
-        ASSERT_TRUE(activate_window(form->window()));
-    }
+    void activate() { ASSERT_TRUE(activate_window(form->window())); }
 
     ResultsMenu& results() { return form->results_menu(); }
     QMenu& menu() { return *results().menu(); }
@@ -155,8 +153,8 @@ class ResultsMenuTest : public WindowTest {
     static std::string clipboard(const char* target) {
         QProcess xclip;
         xclip.start("xclip", {"-o", "-selection", "clipboard", "-t", target});
-        EXPECT_TRUE(wait_until([&] { return xclip.state() == QProcess::NotRunning; },
-                               "xclip to end"))
+        EXPECT_TRUE(
+            wait_until([&] { return xclip.state() == QProcess::NotRunning; }, "xclip to end"))
             << "is the package xclip installed? (the Makefile's TEST_DEPS)";
         return xclip.readAllStandardOutput().toStdString();
     }
@@ -166,9 +164,9 @@ class ResultsMenuTest : public WindowTest {
     void with_dialog(QAction* item, const std::function<void(Dialog&)>& act) {
         bool seen = false;
         QTimer::singleShot(0, [&] {
-            ASSERT_TRUE(wait_until(
-                [&] { return qobject_cast<Dialog*>(QApplication::activeModalWidget()); },
-                "the dialog"));
+            ASSERT_TRUE(
+                wait_until([&] { return qobject_cast<Dialog*>(QApplication::activeModalWidget()); },
+                           "the dialog"));
             auto* dialog = qobject_cast<Dialog*>(QApplication::activeModalWidget());
             ASSERT_TRUE(wait_exposed(dialog));
             seen = true;
