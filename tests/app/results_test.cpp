@@ -14,14 +14,6 @@ namespace {
 
 class ResultsTest : public WindowTest {
   protected:
-    void run(const char* height, const char* drops) {
-        form->Edit1.SetText(height);
-        form->Edit5.SetText(drops);
-        form->Edit9.SetText("0");
-        click(form->Button2);
-        process_events();
-    }
-
     ResultsMenu& results() { return form->results_menu(); }
 
     // Enabled items: copy, save, statistics.

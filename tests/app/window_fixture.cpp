@@ -55,6 +55,14 @@ void WindowTest::open_window_with(const std::function<void(TForm1&)>& before_sho
     process_events();
 }
 
+void WindowTest::run(const char* height, const char* drops) {
+    form->Edit1.SetText(height);
+    form->Edit5.SetText(drops);
+    form->Edit9.SetText("0");
+    click(form->Button2);
+    process_events();
+}
+
 void WindowTest::process_events() {
     QCoreApplication::processEvents(QEventLoop::AllEvents);
     QCoreApplication::processEvents(QEventLoop::AllEvents);

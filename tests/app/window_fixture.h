@@ -18,7 +18,7 @@ struct ErrorBoxShown {
 };
 
 class WindowTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override;
     void TearDown() override;
 
@@ -30,8 +30,12 @@ protected:
     // Lets Qt deliver what is pending (repaints, posted events, zero timers).
     void process_events();
 
-    platform::TColor board_pixel(int x, int y) const { return form->PaintBox1.pixels().pixel(x, y); }
-    platform::TColor histo_pixel(int x, int y) const { return form->PaintBox2.pixels().pixel(x, y); }
+    platform::TColor board_pixel(int x, int y) const {
+        return form->PaintBox1.pixels().pixel(x, y);
+    }
+    platform::TColor histo_pixel(int x, int y) const {
+        return form->PaintBox2.pixels().pixel(x, y);
+    }
 
     // The eleven output boxes' texts, bins 0 to 9 then the sum.
     std::vector<std::string> output_texts();
@@ -41,6 +45,8 @@ protected:
     void on_each_pause(std::function<bool(int pause)> action);
 
     void click(platform::TButton& button);
+    // A run of `drops` drops from `height`, pause 0, through DEPART; returns once it is done.
+    void run(const char* height, const char* drops);
     // From now on, counts the calls of DEPART's handler in `departs`.
     void count_departs();
     // Uncovers part of the client area, as the window system does: a repaint of that area.

@@ -69,14 +69,6 @@ protected:
         return wait_until(done, what);
     }
 
-    void run(const char* height, const char* drops) {
-        form->Edit1.SetText(height);
-        form->Edit5.SetText(drops);
-        form->Edit9.SetText("0");
-        click(form->Button2);
-        process_events();
-    }
-
     QRect on_screen(const TPaintBox& box) const {
         return QRect(form->client()->mapToGlobal(QPoint(box.Left, box.Top)),
                      QSize(box.Width, box.Height));
