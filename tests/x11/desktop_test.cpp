@@ -190,28 +190,45 @@ TEST_F(DesktopTest, TheBoardUncoveredByAnErrorBoxDoesNotShowItAgain) {
 TEST_F(DesktopTest, WhatComesIntoViewIsRepaintedByItsHandler) {
     // The window of the form under test: each case opens a new one.
     const auto window = [&] { return static_cast<QScrollArea*>(form->window()); };
+    const auto histogram_in_view = [&] {
+        return form->client()->visibleRegion().intersects(
+            QRect(form->PaintBox2.Left, form->PaintBox2.Top, form->PaintBox2.Width,
+                  form->PaintBox2.Height));
+    };
     struct Case {
         const char* name;
-        std::function<void()> bring_into_view;
+        std::function<::testing::AssertionResult()> bring_into_view;
     };
     const std::vector<Case> cases{
         {"scrolled",
-         [&] { window()->verticalScrollBar()->setValue(window()->verticalScrollBar()->maximum()); }},
-        {"enlarged", [&] { window()->resize(620, 600); }},
+         [&] {
+             window()->verticalScrollBar()->setValue(window()->verticalScrollBar()->maximum());
+             return ::testing::AssertionSuccess();
+         }},
+        {"enlarged",
+         [&] {
+             return wait_until_retrying([&] { window()->resize(620, 600); },
+                                        [&] { return window()->height() == 600; },
+                                        "the window enlarged to 620 x 600");
+         }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         // The whole board in view, the histogram out of view: no horizontal scroll bar, and the
         // viewport ends above the histogram's top at 336.
-        ASSERT_TRUE(wait_until_retrying([&] { window()->resize(620, 334); },
-                                        [&] { return window()->height() == 334; },
-                                        "the window resized to 620 x 334"));
+        ASSERT_TRUE(
+            wait_until_retrying([&] { window()->resize(620, 334); },
+                                [&] { return window()->height() == 334 && !histogram_in_view(); },
+                                "the window resized to 620 x 334"));
         process_events();
         run_then_prepare();
         if (HasFatalFailure()) return;
 
+        ASSERT_FALSE(histogram_in_view())
+            << "the window manager gave the window another size: " << window()->width() << " x "
+            << window()->height();
         form->etat.x_bille = -7;  // a repaint of the board would move it back
-        c.bring_into_view();
+        ASSERT_TRUE(c.bring_into_view());
         ASSERT_TRUE(wait_for([&] { return output_texts() == kRunTexts; },
                              "the histogram's handler to run"));
         process_events();
