@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QEvent>
+#include <QScreen>
 #include <QWidget>
 #include <QWindow>
 #include <algorithm>
@@ -57,11 +58,11 @@ xcb_window_t top_level_of(xcb_connection_t* c, xcb_window_t window) {
     return XCB_NONE;
 }
 
-// What `window` covers on screen, its window manager's frame included. Qt learns a window's
-// frame margins some time after it is shown, and until then its frame geometry leaves out the
-// title bar; the window manager frames the program's windows alike, so the margins of one whose
-// frame Qt knows stand in.
-QRect covered_area(const QWidget* window) {
+// What `window` covers on screen by Qt's account, its window manager's frame included. Qt
+// learns a window's frame margins some time after it is shown, and until then its frame
+// geometry leaves out the title bar; the window manager frames the program's windows alike, so
+// the margins of one whose frame Qt knows stand in.
+QRect qt_covered_area(const QWidget* window) {
     const QRect area = window->frameGeometry();
     const Qt::WindowType type = window->windowType();
     if (area != window->geometry() || (type != Qt::Window && type != Qt::Dialog) ||
@@ -73,6 +74,28 @@ QRect covered_area(const QWidget* window) {
         if (!margins.isNull()) return area.marginsAdded(margins);
     }
     return area;
+}
+
+// A rectangle of the screen in device pixels, in Qt's global coordinates: Qt scales about the
+// screen's top left corner.
+QRect from_device_pixels(const QRect& device, const QWidget* window) {
+    const qreal ratio = window->devicePixelRatioF();
+    const QPoint origin = window->screen() ? window->screen()->geometry().topLeft() : QPoint();
+    const QRectF shifted(device.translated(-origin));
+    return QRectF(shifted.x() / ratio, shifted.y() / ratio, shifted.width() / ratio,
+                  shifted.height() / ratio)
+        .toAlignedRect()
+        .translated(origin);
+}
+
+// A window's rectangle on its parent, its border included.
+QRect outer_rect(int x, int y, int width, int height, int border) {
+    return QRect(x, y, width + 2 * border, height + 2 * border);
+}
+
+// Wrap-safe: `sequence` is `since` or later.
+bool not_before(std::uint32_t sequence, std::uint32_t since) {
+    return static_cast<std::int32_t>(sequence - since) >= 0;
 }
 
 }  // namespace
@@ -92,12 +115,19 @@ bool OwnWindows::eventFilter(QObject* watched, QEvent* event) {
     QWidget* window = restored_window(watched);
     if (!window) return false;
     const xcb_window_t id = x_window_of(window);
-    const auto frame = frame_of_.find(id);
-    const std::uint32_t unmapped = frame != frame_of_.end() ? frame->second : id;
+    const auto found = frame_of_.find(id);
+    const Frame* frame = found != frame_of_.end() ? &found->second : nullptr;
+    const std::uint32_t unmapped = frame ? frame->id : id;
     std::erase_if(left_, [&](const Left& l) { return !l.unmap_seen && l.unmapped == unmapped; });
     // Qt has asked the server to unmap it; the server has not done it yet.
-    if (event->type() == QEvent::Hide) left_.push_back({unmapped, QRegion(covered_area(window))});
+    if (event->type() == QEvent::Hide)
+        left_.push_back({unmapped, QRegion(covered_area(window, frame))});
     return false;
+}
+
+QRect OwnWindows::covered_area(const QWidget* window, const Frame* frame) const {
+    if (frame && !frame->geometry.isEmpty()) return from_device_pixels(frame->geometry, window);
+    return qt_covered_area(window);
 }
 
 void OwnWindows::x_event(const xcb_generic_event_t* event) {
@@ -120,11 +150,15 @@ void OwnWindows::x_event(const xcb_generic_event_t* event) {
                 reparented(reparent->window, reparent->parent);
             break;
         }
+        case XCB_CONFIGURE_NOTIFY:
+            frame_configured(*reinterpret_cast<const xcb_configure_notify_event_t*>(event),
+                             sequence);
+            break;
         case XCB_DESTROY_NOTIFY: {
             const xcb_window_t gone =
                 reinterpret_cast<const xcb_destroy_notify_event_t*>(event)->window;
             std::erase_if(frame_of_,
-                          [&](const auto& f) { return f.first == gone || f.second == gone; });
+                          [&](const auto& f) { return f.first == gone || f.second.id == gone; });
             std::erase_if(left_,
                           [&](const Left& l) { return !l.unmap_seen && l.unmapped == gone; });
             break;
@@ -149,7 +183,24 @@ void OwnWindows::reparented(std::uint32_t window, std::uint32_t parent) {
         std::free(error);  // the frame is gone already
         return;
     }
-    frame_of_[window] = frame;
+    // Where it is now; its configure notifications say where it goes from here on.
+    const xcb_get_geometry_cookie_t cookie = xcb_get_geometry(c, frame);
+    Frame known{frame, QRect(), cookie.sequence};
+    if (xcb_get_geometry_reply_t* g = xcb_get_geometry_reply(c, cookie, nullptr)) {
+        known.geometry = outer_rect(g->x, g->y, g->width, g->height, g->border_width);
+        std::free(g);
+    }
+    frame_of_[window] = known;
+}
+
+void OwnWindows::frame_configured(const xcb_configure_notify_event_t& configure,
+                                  std::uint32_t sequence) {
+    if (configure.event != configure.window) return;
+    for (auto& [window, frame] : frame_of_) {
+        if (frame.id != configure.window || !not_before(sequence, frame.since)) continue;
+        frame.geometry = outer_rect(configure.x, configure.y, configure.width, configure.height,
+                                    configure.border_width);
+    }
 }
 
 QRegion OwnWindows::left_by_own_window(std::uint32_t sequence) const {

@@ -46,10 +46,21 @@ class OwnWindows : public QObject {
         std::uint32_t sequence = 0;
     };
 
+    // The window manager's frame of an own window, and where the server has it: Qt's frame
+    // geometry of a dialog can be far off, when Qt measured the frame before the window manager
+    // had sized it.
+    struct Frame {
+        std::uint32_t id;
+        QRect geometry;           // on the root window, device pixels, border included
+        std::uint32_t since = 0;  // the geometry request: earlier configures are stale
+    };
+
     void reparented(std::uint32_t window, std::uint32_t parent);
+    void frame_configured(const xcb_configure_notify_event_t& configure, std::uint32_t sequence);
+    QRect covered_area(const QWidget* window, const Frame* frame) const;
 
     std::vector<Left> left_;
-    std::map<std::uint32_t, std::uint32_t> frame_of_;  // own window -> window manager's frame
+    std::map<std::uint32_t, Frame> frame_of_;  // own window -> window manager's frame
 };
 
 }  // namespace platform

@@ -465,9 +465,10 @@ TEST_F(ResultsMenuTest, ClosingTheMenuAndEachDialogOverTheBoardRunsNoHandler) {
     const QImage before = shown_client(*form);
     count_paint_handlers();
 
-    // Where the window manager puts it: over the board, as the test needs.
+    // Where the window manager puts it: over the board, as the test needs. (Its geometry, not
+    // its frame geometry: Qt's account of a dialog's frame can be wrong.)
     const auto over_the_board = [&](QWidget& window) {
-        EXPECT_TRUE(window.frameGeometry().intersects(
+        EXPECT_TRUE(window.geometry().intersects(
             QRect(form->client()->mapToGlobal(QPoint(216, 32)), QSize(300, 300))));
         QTest::qWait(200);
         EXPECT_EQ(paint_handlers, 0) << "while it opened";
