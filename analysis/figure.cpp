@@ -135,13 +135,16 @@ void paint(QPainter& p, const FigureData& data) {
 
     p.setFont(figure_font(22, true));
     p.drawText(QRectF(0, 10, width, 40), Qt::AlignCenter,
-               QStringLiteral("Planche de Galton : hauteur %1, %2 %3")
+               QStringLiteral("Planche de Galton : hauteur %1, %2")
                    .arg(data.height)
-                   .arg(data.drops)
-                   .arg(data.drops == 1 ? QStringLiteral("lâché") : QStringLiteral("lâchés")));
+                   .arg(QString::fromStdString(drops_text(data.drops))));
 }
 
 }  // namespace
+
+std::string drops_text(std::int32_t drops) {
+    return std::to_string(drops) + (drops == 1 ? " lâché" : " lâchés");
+}
 
 std::string figure_format(const std::string& path) {
     const std::size_t dot = path.find_last_of("./");

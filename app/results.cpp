@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "analysis/figure.h"
 #include "platform/numbers.h"
 
 using platform::FloatToStr;
@@ -119,7 +120,7 @@ std::string html_table(const Table& table) {
 std::vector<Explained> explain(const RunResults& r, const analysis::Statistics& st,
                                std::string_view sep) {
     const auto real = [&](double v) { return FloatToStr(v, sep); };
-    const std::string drops = IntToStr(r.drops) + (r.drops == 1 ? " lâché" : " lâchés");
+    const std::string drops = analysis::drops_text(r.drops);
     // Two standard errors of the mean: the mean of a fair board stays within them 95 times in 100.
     const bool mean_close = std::abs(st.moyenne - st.theorie_moyenne) <=
                             2 * st.theorie_ecart_type / std::sqrt(static_cast<double>(r.drops));

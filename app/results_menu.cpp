@@ -15,12 +15,14 @@
 #include "analysis/figure.h"
 #include "app/statistics_dialog.h"
 #include "app/talvo.h"
+#include "platform/qt_bridge.h"
+
+using platform::to_qrect;
+using platform::to_qstring;
 
 namespace {
 
 const std::string& separator() { return platform::Application()->DecimalSeparator(); }
-
-QString qstring(const std::string& s) { return QString::fromStdString(s); }
 
 struct FigureFormat {
     const char* extension;
@@ -35,7 +37,7 @@ QString pictures_folder() {
 
 bool on_a_paint_box(const TForm1& form, const QPoint& client_pos) {
     for (const platform::TPaintBox* box : {&form.PaintBox1, &form.PaintBox2}) {
-        if (QRect(box->Left, box->Top, box->Width, box->Height).contains(client_pos)) return true;
+        if (to_qrect(box->BoundsRect()).contains(client_pos)) return true;
     }
     return false;
 }
@@ -130,10 +132,7 @@ void ResultsMenu::run_ended(const RunResults& results) {
     refresh();
 }
 
-void ResultsMenu::popup(const QPoint& global) {
-    refresh();
-    menu_->popup(global);
-}
+void ResultsMenu::popup(const QPoint& global) { menu_->popup(global); }
 
 const analysis::Statistics& ResultsMenu::statistics() {
     if (!stats_) {
@@ -149,8 +148,8 @@ void ResultsMenu::copy() {
     const Table table =
         results_table(*last_, has_law(*last_) ? &statistics() : nullptr, separator());
     auto* data = new QMimeData;
-    data->setText(qstring(tab_separated(table)));
-    data->setHtml(qstring(html_table(table)));
+    data->setText(to_qstring(tab_separated(table)));
+    data->setHtml(to_qstring(html_table(table)));
     QGuiApplication::clipboard()->setMimeData(data);
 }
 
@@ -167,7 +166,7 @@ void ResultsMenu::save() {
     dialog.setNameFilters(filters);
     dialog.setDirectory(pictures_folder());
     dialog.setDefaultSuffix(kFormats[0].extension);
-    dialog.selectFile(qstring(default_figure_name(*last_, kFormats[0].extension)));
+    dialog.selectFile(to_qstring(default_figure_name(*last_, kFormats[0].extension)));
     const auto format_of = [&](const QString& filter) {
         for (const FigureFormat& f : kFormats)
             if (filter == QString::fromUtf8(f.filter)) return f.extension;

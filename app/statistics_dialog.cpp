@@ -12,9 +12,12 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
-namespace {
+#include "analysis/figure.h"
+#include "platform/qt_bridge.h"
 
-QString qstring(const std::string& s) { return QString::fromStdString(s); }
+using platform::to_qstring;
+
+namespace {
 
 // A text that a screen reader reaches with Tab and reads with its name.
 QLabel* named_label(const QString& text, const QString& name, QWidget* parent) {
@@ -42,10 +45,9 @@ StatisticsDialog::StatisticsDialog(QWidget* parent, const RunResults& run,
     auto* layout = new QVBoxLayout(content);
 
     const QString heading =
-        QStringLiteral("Hauteur %1, %2 %3 : la série et la loi binomiale B(%1 ; 1/2)")
+        QStringLiteral("Hauteur %1, %2 : la série et la loi binomiale B(%1 ; 1/2)")
             .arg(run.height)
-            .arg(run.drops)
-            .arg(run.drops == 1 ? QStringLiteral("lâché") : QStringLiteral("lâchés"));
+            .arg(to_qstring(analysis::drops_text(run.drops)));
     layout->addWidget(named_label(heading, QStringLiteral("Série"), content));
 
     // The bins as in the copy: count, frequency and the law's percentage, then their sums.
@@ -56,12 +58,12 @@ StatisticsDialog::StatisticsDialog(QWidget* parent, const RunResults& run,
     bins->setAccessibleName(QStringLiteral("Effectifs et fréquences par case"));
     bins->setEditTriggers(QAbstractItemView::NoEditTriggers);
     QStringList columns, rows;
-    for (int c = 1; c <= 3; ++c) columns << qstring(table[0][static_cast<std::size_t>(c)]);
+    for (int c = 1; c <= 3; ++c) columns << to_qstring(table[0][static_cast<std::size_t>(c)]);
     for (int r = 1; r <= kBinRows; ++r) {
         const auto& row = table[static_cast<std::size_t>(r)];
-        rows << qstring(row[0]);
+        rows << to_qstring(row[0]);
         for (int c = 1; c <= 3; ++c) {
-            auto* item = new QTableWidgetItem(qstring(row[static_cast<std::size_t>(c)]));
+            auto* item = new QTableWidgetItem(to_qstring(row[static_cast<std::size_t>(c)]));
             item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
             bins->setItem(r - 1, c - 1, item);
         }
@@ -81,11 +83,11 @@ StatisticsDialog::StatisticsDialog(QWidget* parent, const RunResults& run,
     auto* grid = new QGridLayout;
     int row = 0;
     for (const Explained& line : explain(run, stats, separator)) {
-        const QString name = qstring(line.name);
+        const QString name = to_qstring(line.name);
         auto* name_label = new QLabel(name + " :", content);
-        auto* value = named_label(qstring(line.value), name, content);
+        auto* value = named_label(to_qstring(line.value), name, content);
         auto* sentence =
-            named_label(qstring(line.sentence), name + QStringLiteral(", explication"), content);
+            named_label(to_qstring(line.sentence), name + QStringLiteral(", explication"), content);
         sentence->setWordWrap(true);
         name_label->setBuddy(value);
         grid->addWidget(name_label, row, 0, Qt::AlignTop);

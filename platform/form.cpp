@@ -175,9 +175,7 @@ protected:
         ClientArea* client = form_.client_;
         if (!client->painted) return;  // the first paint is on its way
         const qreal ratio = devicePixelRatioF();
-        const QRect logical =
-            QRectF(lost.x() / ratio, lost.y() / ratio, lost.width() / ratio, lost.height() / ratio)
-                .toAlignedRect();
+        const QRect logical = from_device_pixels(lost, ratio);
         const QRegion left = own_windows_.left_by_own_window(sequence);
         const QRegion part =
             (QRegion(logical.translated(client->mapFrom(this, QPoint(0, 0)))) & client->in_view()) -

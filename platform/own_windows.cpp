@@ -11,6 +11,8 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "platform/qt_bridge.h"
+
 namespace platform {
 
 namespace {
@@ -58,33 +60,11 @@ xcb_window_t top_level_of(xcb_connection_t* c, xcb_window_t window) {
     return XCB_NONE;
 }
 
-// What `window` covers on screen by Qt's account, its window manager's frame included. Qt
-// learns a window's frame margins some time after it is shown, and until then its frame
-// geometry leaves out the title bar; the window manager frames the program's windows alike, so
-// the margins of one whose frame Qt knows stand in.
-QRect qt_covered_area(const QWidget* window) {
-    const QRect area = window->frameGeometry();
-    const Qt::WindowType type = window->windowType();
-    if (area != window->geometry() || (type != Qt::Window && type != Qt::Dialog) ||
-        (window->windowFlags() & Qt::FramelessWindowHint))
-        return area;
-    for (const QWidget* other : QApplication::topLevelWidgets()) {
-        if (other == window || !other->isVisible() || !other->windowHandle()) continue;
-        const QMargins margins = other->windowHandle()->frameMargins();
-        if (!margins.isNull()) return area.marginsAdded(margins);
-    }
-    return area;
-}
-
 // A rectangle of the screen in device pixels, in Qt's global coordinates: Qt scales about the
 // screen's top left corner.
-QRect from_device_pixels(const QRect& device, const QWidget* window) {
-    const qreal ratio = window->devicePixelRatioF();
+QRect screen_from_device_pixels(const QRect& device, const QWidget* window) {
     const QPoint origin = window->screen() ? window->screen()->geometry().topLeft() : QPoint();
-    const QRectF shifted(device.translated(-origin));
-    return QRectF(shifted.x() / ratio, shifted.y() / ratio, shifted.width() / ratio,
-                  shifted.height() / ratio)
-        .toAlignedRect()
+    return from_device_pixels(device.translated(-origin), window->devicePixelRatioF())
         .translated(origin);
 }
 
@@ -125,9 +105,12 @@ bool OwnWindows::eventFilter(QObject* watched, QEvent* event) {
     return false;
 }
 
+// Where the server has a framed window's frame; Qt's account serves for the rest (menus,
+// tooltips), which have no frame.
 QRect OwnWindows::covered_area(const QWidget* window, const Frame* frame) const {
-    if (frame && !frame->geometry.isEmpty()) return from_device_pixels(frame->geometry, window);
-    return qt_covered_area(window);
+    if (frame && !frame->geometry.isEmpty())
+        return screen_from_device_pixels(frame->geometry, window);
+    return window->frameGeometry();
 }
 
 void OwnWindows::x_event(const xcb_generic_event_t* event) {

@@ -125,12 +125,11 @@ int main(int argc, char** argv) {
         return out.send() ? 0 : output_failed(out);
     }
 
-    const bool periode_depassee = options.drops > analysis::drops_before_repeat(options.height);
+    const std::int64_t repeats_after = analysis::drops_before_repeat(options.height);
+    const bool periode_depassee = options.drops > repeats_after;
     if (periode_depassee) {
-        say("attention : au-delà de " +
-            std::to_string(analysis::drops_before_repeat(options.height)) +
-            " lâchés à la hauteur " + platform::IntToStr(options.height) +
-            ", le générateur répète ses tirages");
+        say("attention : au-delà de " + std::to_string(repeats_after) + " lâchés à la hauteur " +
+            platform::IntToStr(options.height) + ", le générateur répète ses tirages");
     }
     // Lines as they come on a terminal; in blocks otherwise.
     const bool terminal = isatty(STDOUT_FILENO) == 1;

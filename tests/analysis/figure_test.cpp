@@ -49,13 +49,6 @@ struct Drawing {
     std::vector<Rect> rects;
     std::vector<Line> lines;
 
-    std::vector<std::string> words() const {
-        std::vector<std::string> all;
-        for (const Text& t : texts) {
-            all.push_back(t.text);
-        }
-        return all;
-    }
     const Text* text(const std::string& s) const {
         for (const Text& t : texts) {
             if (t.text == s) {

@@ -33,7 +33,7 @@ struct Case {
 };
 
 class PacedRunTest : public WindowTest, public ::testing::WithParamInterface<Case> {
-protected:
+  protected:
     void TearDown() override {
         platform::Application()->set_frame_interval(std::nullopt);
         WindowTest::TearDown();
@@ -45,12 +45,8 @@ protected:
         const Case& c = GetParam();
         Outcome out;
         // Counted from here: the flushes of the run must never call them.
-        for (platform::TPaintBox* box : {&form->PaintBox1, &form->PaintBox2}) {
-            box->OnPaint = [&out, handler = box->OnPaint](platform::TObject* s) {
-                ++out.paint_handler_calls;
-                handler(s);
-            };
-        }
+        for (platform::TPaintBox* box : {&form->PaintBox1, &form->PaintBox2})
+            count_calls(box->OnPaint, out.paint_handler_calls);
         form->Edit1.SetText(c.height);
         form->Edit5.SetText(c.drops);
         form->Edit9.SetText("0");
@@ -90,8 +86,8 @@ TEST_P(PacedRunTest, EndsAsARunThatShowsEveryPause) {
     EXPECT_EQ(paced.texts, every_pause.texts);
     EXPECT_EQ(paced.effectifs, every_pause.effectifs);
     EXPECT_EQ(paced.resultats, every_pause.resultats);
-    const bool repaints = GetParam().at_pause != 0 && std::string(GetParam().name).find("Repaint") !=
-                                                          std::string::npos;
+    const bool repaints = GetParam().at_pause != 0 &&
+                          std::string(GetParam().name).find("Repaint") != std::string::npos;
     EXPECT_EQ(paced.paint_handler_calls, repaints ? 1 : 0) << "a flush ran a paint handler";
     EXPECT_EQ(every_pause.paint_handler_calls, paced.paint_handler_calls);
 }

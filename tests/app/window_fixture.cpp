@@ -90,9 +90,13 @@ void WindowTest::click(platform::TButton& button) {
 
 void WindowTest::count_departs() {
     departs = 0;
-    form->Button2.OnClick = [this, depart = form->Button2.OnClick](platform::TObject* sender) {
-        ++departs;
-        depart(sender);
+    count_calls(form->Button2.OnClick, departs);
+}
+
+void WindowTest::count_calls(platform::TNotifyEvent& handler, int& calls) {
+    handler = [&calls, inner = handler](platform::TObject* sender) {
+        ++calls;
+        inner(sender);
     };
 }
 

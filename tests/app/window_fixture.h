@@ -49,6 +49,8 @@ class WindowTest : public ::testing::Test {
     void run(const char* height, const char* drops);
     // From now on, counts the calls of DEPART's handler in `departs`.
     void count_departs();
+    // From now on, counts the calls of `handler` in `calls`.
+    static void count_calls(platform::TNotifyEvent& handler, int& calls);
     // Uncovers part of the client area, as the window system does: a repaint of that area.
     void expose(const platform::TRect& client_rect);
 

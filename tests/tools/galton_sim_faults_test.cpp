@@ -11,11 +11,9 @@
 #include <unistd.h>
 
 #include <chrono>
-#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -25,6 +23,7 @@
 namespace {
 
 using galton_sim_tests::own_folder;
+using galton_sim_tests::read_file;
 
 enum class Stdout {
     pipe,          // read to the end
@@ -44,13 +43,6 @@ struct Result {
     int status = -1;  // exit status; -1 for a signal, -2 when it had to be stopped
     std::string out, err;
 };
-
-std::string read_file(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
 
 constexpr auto limit = std::chrono::seconds(120);
 
@@ -144,7 +136,7 @@ Result launch(const Launch& l) {
 }
 
 // The screen a terminal shows for `bytes`: carriage return, erase to the end of the line and
-// newline as a terminal does them.
+// newline as a terminal does them (a terminal writes "\n" as "\r\n").
 std::string screen(const std::string& bytes) {
     std::vector<std::string> lines{""};
     std::size_t column = 0;
@@ -300,12 +292,7 @@ TEST(GaltonSimFaults, ProgressOnATerminal) {
         // The same on any number of threads, so worked out on all of them.
         const Result expected =
             launch({{"--height", "9", "--drops", "2147483647", "--runs", "2", "--format", format}});
-        // A terminal shows "\n" as "\r\n".
-        std::string shown_text;
-        for (const char ch : screen(transcript)) {
-            if (ch != '\r') shown_text += ch;
-        }
-        EXPECT_EQ(shown_text, warning + expected.out) << format << ":\n" << transcript;
+        EXPECT_EQ(screen(transcript), warning + expected.out) << format << ":\n" << transcript;
     }
 }
 

@@ -11,7 +11,6 @@
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <map>
 #include <nlohmann/json.hpp>
 #include <sstream>
@@ -30,6 +29,7 @@
 namespace {
 
 using galton_sim_tests::own_folder;
+using galton_sim_tests::read_file;
 
 struct Result {
     std::string out, err;
@@ -42,13 +42,6 @@ std::string quoted(const std::string& word) {
         q += c == '\'' ? std::string("'\\''") : std::string(1, c);
     }
     return q + "'";
-}
-
-std::string read_file(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
 }
 
 // Runs galton-sim with `args`; `prefix` goes before it on the shell's line (env settings).

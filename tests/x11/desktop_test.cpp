@@ -27,7 +27,8 @@ using platform::TColor;
 using platform::TPaintBox;
 
 // The first run after start-up at height 9, ten drops: its frequencies, then the snapshot.
-const std::vector<std::string> kRunTexts{"0", "0", "20", "0", "40", "10", "0", "30", "0", "0", "100"};
+const std::vector<std::string> kRunTexts{"0", "0",  "20", "0", "40", "10",
+                                         "0", "30", "0",  "0", "100"};
 const std::vector<std::string> kZeros(11, "0");
 
 // A point of the histogram above every bar of the snapshot, and one inside the bar of bin 4.
@@ -35,7 +36,7 @@ constexpr int kAboveBarsX = 135, kAboveBarsY = 20;
 constexpr int kBin4X = 135, kBin4Y = 80;
 
 class DesktopTest : public WindowTest {
-protected:
+  protected:
     void SetUp() override {
         WindowTest::SetUp();
         activate();
@@ -61,12 +62,6 @@ protected:
         EXPECT_EQ(histo_pixel(kBin4X, kBin4Y), clBlue);
         EXPECT_TRUE(screen_shows(form->PaintBox2, kAboveBarsX, kAboveBarsY, clBtnFace));
         EXPECT_TRUE(screen_shows(form->PaintBox2, kBin4X, kBin4Y, clBlue));
-    }
-
-    // Waits for `done` while Qt delivers what the X server sends.
-    ::testing::AssertionResult wait_for(const std::function<bool()>& done,
-                                        const std::string& what = "the condition") {
-        return wait_until(done, what);
     }
 
     QRect on_screen(const TPaintBox& box) const {
@@ -98,7 +93,7 @@ protected:
         std::snprintf(what, sizeof what, "%06X at (%d, %d) of %s on screen", colour, x, y,
                       box.Name.c_str());
         ::testing::AssertionResult result =
-            wait_for([&] { return (shown = screen_pixel(box, x, y)) == colour; }, what);
+            wait_until([&] { return (shown = screen_pixel(box, x, y)) == colour; }, what);
         if (!result) {
             std::snprintf(what, sizeof what, ", which shows %06X", shown);
             result << what;
@@ -114,15 +109,15 @@ TEST_F(DesktopTest, UncoveringOnePaintBoxRunsItsHandlerAlone) {
     SCOPED_TRACE("the histogram alone");
     form->etat.x_bille = -7;  // a repaint of the board would move it back
     cover_and_uncover(on_screen(form->PaintBox2).adjusted(20, 10, -20, -10));
-    EXPECT_TRUE(wait_for([&] { return output_texts() == kRunTexts; },
-                         "the histogram's handler to show the snapshot"));
+    EXPECT_TRUE(wait_until([&] { return output_texts() == kRunTexts; },
+                           "the histogram's handler to show the snapshot"));
     process_events();
     expect_snapshot_bars_on_the_window_colour();
 
     SCOPED_TRACE("the board alone");
     cover_and_uncover(on_screen(form->PaintBox1).adjusted(20, 20, -20, -20));
-    EXPECT_TRUE(wait_for([&] { return output_texts() == kZeros; },
-                         "the board's handler to clear the boxes"));
+    EXPECT_TRUE(wait_until([&] { return output_texts() == kZeros; },
+                           "the board's handler to clear the boxes"));
     EXPECT_EQ(form->etat.x_bille, 150) << "the ball back at the start of height 9";
     EXPECT_EQ(histo_pixel(kBin4X, kBin4Y), clLime) << "and clears the whole histogram";
     // Drawn beyond the repaint's area: on screen with the flush that follows it.
@@ -134,11 +129,7 @@ TEST_F(DesktopTest, UncoveringOnePaintBoxRunsItsHandlerAlone) {
 TEST_F(DesktopTest, TheBoardUncoveredByAnErrorBoxDoesNotShowItAgain) {
     platform::Application()->set_error_box(nullptr);  // the real modal box
     int board_repaints = 0;
-    const platform::TNotifyEvent board_handler = form->PaintBox1.OnPaint;
-    form->PaintBox1.OnPaint = [&](platform::TObject* sender) {
-        ++board_repaints;
-        board_handler(sender);
-    };
+    count_calls(form->PaintBox1.OnPaint, board_repaints);
     std::vector<std::string> shown;
     ::testing::AssertionResult box_over_board = ::testing::AssertionSuccess();
     int repaints_before_closing = 0;
@@ -151,8 +142,8 @@ TEST_F(DesktopTest, TheBoardUncoveredByAnErrorBoxDoesNotShowItAgain) {
         box_over_board = wait_exposed(box);
         if (box_over_board)
             box_over_board =
-                wait_for([&] { return box->geometry().intersects(on_screen(form->PaintBox1)); },
-                         "the error box over the board");
+                wait_until([&] { return box->geometry().intersects(on_screen(form->PaintBox1)); },
+                           "the error box over the board");
         shown.push_back(box->text().toStdString());
         repaints_before_closing = board_repaints;
         box->accept();
@@ -160,15 +151,15 @@ TEST_F(DesktopTest, TheBoardUncoveredByAnErrorBoxDoesNotShowItAgain) {
     closer.start(20);
     // What closing the box uncovered is repainted, and what that repaint shows is shown.
     const auto repainted_after_closing = [&] {
-        const auto repainted = wait_for([&] { return board_repaints > repaints_before_closing; },
-                                        "the board's repaint once the box is closed");
+        const auto repainted = wait_until([&] { return board_repaints > repaints_before_closing; },
+                                          "the board's repaint once the box is closed");
         process_events();
         return repainted;
     };
 
     form->Edit1.SetText("abc");
     click(form->Button1);
-    ASSERT_TRUE(wait_for([&] { return shown.size() == 1u; }, "the error box"));
+    ASSERT_TRUE(wait_until([&] { return shown.size() == 1u; }, "the error box"));
     ASSERT_TRUE(box_over_board);
     ASSERT_TRUE(repainted_after_closing());
     EXPECT_EQ(shown.size(), 1u) << "shown again by the repaint that its closing caused";
@@ -177,8 +168,8 @@ TEST_F(DesktopTest, TheBoardUncoveredByAnErrorBoxDoesNotShowItAgain) {
     QTest::keyClicks(form->Edit1.line_edit(), "x");
     QTest::keyClick(form->Edit1.line_edit(), Qt::Key_Backspace);
     cover_and_uncover(on_screen(form->PaintBox1).adjusted(20, 20, -20, -20));
-    ASSERT_TRUE(wait_for([&] { return shown.size() == 2u; },
-                         "the same failure shown again after the user acts"));
+    ASSERT_TRUE(wait_until([&] { return shown.size() == 2u; },
+                           "the same failure shown again after the user acts"));
     EXPECT_EQ(shown[1], shown[0]);
     ASSERT_TRUE(repainted_after_closing());
     EXPECT_EQ(shown.size(), 2u);
@@ -229,8 +220,8 @@ TEST_F(DesktopTest, WhatComesIntoViewIsRepaintedByItsHandler) {
             << window()->height();
         form->etat.x_bille = -7;  // a repaint of the board would move it back
         ASSERT_TRUE(c.bring_into_view());
-        ASSERT_TRUE(wait_for([&] { return output_texts() == kRunTexts; },
-                             "the histogram's handler to run"));
+        ASSERT_TRUE(wait_until([&] { return output_texts() == kRunTexts; },
+                               "the histogram's handler to run"));
         process_events();
         expect_snapshot_bars_on_the_window_colour();
         open_window();
@@ -248,11 +239,11 @@ TEST_F(DesktopTest, EnterPressesTheFocusedButton) {
         form->Edit7.SetText("");
         form->Button2.widget()->setFocus(Qt::TabFocusReason);
         // The X server sends a key to the window that has its focus.
-        ASSERT_TRUE(wait_for(
+        ASSERT_TRUE(wait_until(
             [&] { return form->window()->isActiveWindow() && form->Button2.widget()->hasFocus(); },
             "DEPART to have the focus in the active window"));
         ASSERT_EQ(QProcess::execute("xdotool", {"key", key}), 0) << "xdotool failed";
-        EXPECT_TRUE(wait_for([&] { return form->Edit7.Text() == "3"; }, "the run of 3 drops"));
+        EXPECT_TRUE(wait_until([&] { return form->Edit7.Text() == "3"; }, "the run of 3 drops"));
     }
 }
 
@@ -274,12 +265,12 @@ TEST_F(DesktopTest, HoldingReturnOnDepartStartsOneRun) {
     QWidget* button = form->Button2.widget();
     button->installEventFilter(&counter);
     button->setFocus(Qt::TabFocusReason);
-    ASSERT_TRUE(wait_for([&] { return form->window()->isActiveWindow() && button->hasFocus(); },
-                         "DEPART to have the focus in the active window"));
+    ASSERT_TRUE(wait_until([&] { return form->window()->isActiveWindow() && button->hasFocus(); },
+                           "DEPART to have the focus in the active window"));
     // The X server starts repeating a held key after 660 ms, then 25 times a second.
     QProcess held;
     held.start("sh", {"-c", "xdotool keydown Return && sleep 1.5 && xdotool keyup Return"});
-    ASSERT_TRUE(wait_for([&] { return held.state() == QProcess::NotRunning; }, "xdotool"));
+    ASSERT_TRUE(wait_until([&] { return held.state() == QProcess::NotRunning; }, "xdotool"));
     ASSERT_EQ(held.exitCode(), 0) << "xdotool failed";
     process_events();
     button->removeEventFilter(&counter);

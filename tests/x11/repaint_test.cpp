@@ -36,13 +36,8 @@ class RepaintTest : public WindowTest {
         ASSERT_TRUE(activate_window(form->window()));
         settle();
         // Counts the paint handlers' runs from here on.
-        for (const auto& counted : {std::pair{&form->PaintBox1, &board_paints},
-                                    std::pair{&form->PaintBox2, &histogram_paints}})
-            counted.first->OnPaint = [count = counted.second,
-                                      handler = counted.first->OnPaint](TObject* sender) {
-                ++*count;
-                handler(sender);
-            };
+        count_calls(form->PaintBox1.OnPaint, board_paints);
+        count_calls(form->PaintBox2.OnPaint, histogram_paints);
     }
 
     QRect on_screen(const QRect& client_rect) const {
@@ -69,11 +64,7 @@ class RepaintTest : public WindowTest {
     }
 
     void run_ten_drops() {
-        form->Edit1.SetText("9");
-        form->Edit5.SetText("10");
-        form->Edit9.SetText("0");
-        click(form->Button2);
-        process_events();
+        run("9", "10");
         board_paints = histogram_paints = 0;
     }
 

@@ -125,11 +125,7 @@ class ResultsMenuTest : public WindowTest {
 
     // The first run of a launch, as galton-sim's first run: height 9, 100 drops.
     void first_run() {
-        form->Edit1.SetText("9");
-        form->Edit5.SetText("100");
-        form->Edit9.SetText("0");
-        click(form->Button2);
-        process_events();
+        run("9", "100");
         ASSERT_EQ(form->Edit7.Text(), "100");
     }
 
@@ -163,7 +159,10 @@ class ResultsMenuTest : public WindowTest {
     template <class Dialog>
     void with_dialog(QAction* item, const std::function<void(Dialog&)>& act) {
         bool seen = false;
-        QTimer::singleShot(0, [&] {
+        // Its own timer, gone with this call even when no dialog came.
+        QTimer open;
+        open.setSingleShot(true);
+        QObject::connect(&open, &QTimer::timeout, [&] {
             ASSERT_TRUE(
                 wait_until([&] { return qobject_cast<Dialog*>(QApplication::activeModalWidget()); },
                            "the dialog"));
@@ -173,6 +172,7 @@ class ResultsMenuTest : public WindowTest {
             act(*dialog);
             if (dialog->isVisible()) dialog->reject();
         });
+        open.start(0);
         item->trigger();
         EXPECT_TRUE(seen);
     }
@@ -181,24 +181,24 @@ class ResultsMenuTest : public WindowTest {
     // file to replace) is answered No, and said in `asked`.
     static void press_return_answering_no(QLineEdit* name, bool& asked) {
         asked = false;
-        QTimer::singleShot(0, [&asked] {
+        // It fires within the question's own event loop; with no question it never fires.
+        QTimer answer;
+        answer.setSingleShot(true);
+        QObject::connect(&answer, &QTimer::timeout, [&asked] {
             const auto question = [] {
                 return qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
             };
             asked = QTest::qWaitFor([&] { return question() != nullptr; }, 1000);
             if (asked) question()->button(QMessageBox::No)->click();
         });
+        answer.start(0);
         QTest::keyClick(name, Qt::Key_Return);
     }
 
     // Counts the paint handlers that run from now on.
     void count_paint_handlers() {
-        for (platform::TPaintBox* box : {&form->PaintBox1, &form->PaintBox2}) {
-            box->OnPaint = [this, inner = box->OnPaint](platform::TObject* s) {
-                ++paint_handlers;
-                inner(s);
-            };
-        }
+        for (platform::TPaintBox* box : {&form->PaintBox1, &form->PaintBox2})
+            count_calls(box->OnPaint, paint_handlers);
     }
 
     const QPoint board_centre{216 + 150, 32 + 150};
