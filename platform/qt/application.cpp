@@ -13,8 +13,9 @@
 #include <chrono>
 #include <thread>
 
-#include "platform/own_windows.h"
-#include "platform/qt_bridge.h"
+#include "platform/qt/own_windows.h"
+#include "platform/qt/qt_bridge.h"
+#include "platform/qt/widgets.h"
 
 namespace platform {
 
@@ -48,8 +49,11 @@ std::string error_box_display_text(const std::string& text) {
 }
 
 class TApplication::EventReceiver : public QObject {
-public:
+  public:
     explicit EventReceiver(TApplication& app) : app_(app) {}
+
+    // Qt's own texts in French.
+    QTranslator qt_texts;
 
     bool event(QEvent* e) override {
         if (e->type() == kQuitRequest) {
@@ -69,7 +73,7 @@ public:
         return false;
     }
 
-private:
+  private:
     TApplication& app_;
 };
 
@@ -104,9 +108,8 @@ QString breakable(const QString& text) {
 
 void show_error_box_modal(const std::string& caption, const std::string& text) {
     const QString shown = breakable(to_qstring(error_box_display_text(text)));
-    QWidget* parent = Application() && Application()->MainForm()
-                          ? Application()->MainForm()->window()
-                          : nullptr;
+    QWidget* parent =
+        Application() && Application()->MainForm() ? window(*Application()->MainForm()) : nullptr;
     QMessageBox box(QMessageBox::Critical, to_qstring(caption), shown, QMessageBox::Ok, parent);
     // The message quotes what the user typed: "<b>12</b>" is shown as typed, never as markup.
     box.setTextFormat(Qt::PlainText);
@@ -125,16 +128,15 @@ std::string system_decimal_separator() {
 
 TApplication::TApplication()
     : receiver_(std::make_unique<EventReceiver>(*this)),
-      qt_texts_(std::make_unique<QTranslator>()),
       title_(title_from_executable()),
       locale_source_(system_decimal_separator),
       error_box_(show_error_box_modal) {
     g_application = this;
     // The window is French whatever the locale, and so are the texts Qt draws itself (a field's
     // menu, the buttons of its dialogs). Without the translation they stay in English.
-    if (qt_texts_->load(QStringLiteral("qtbase_fr"),
-                        QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
-        QCoreApplication::installTranslator(qt_texts_.get());
+    if (receiver_->qt_texts.load(QStringLiteral("qtbase_fr"),
+                                 QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        QCoreApplication::installTranslator(&receiver_->qt_texts);
     qApp->installEventFilter(receiver_.get());
     QGuiApplication::setQuitOnLastWindowClosed(false);
     read_locale_settings();
@@ -162,7 +164,7 @@ void TApplication::Run() {
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
         FlushAll();
     }
-    for (TForm* f : forms_) f->window()->hide();
+    for (TForm* f : forms_) window(*f)->hide();
 }
 
 void TApplication::ProcessMessages() {
@@ -252,7 +254,8 @@ void TApplication::PauseUntil(std::chrono::steady_clock::time_point end) {
 
 std::chrono::nanoseconds TApplication::frame_interval() const {
     if (frame_interval_) return *frame_interval_;
-    const QScreen* screen = main_form_ ? main_form_->window()->screen() : QGuiApplication::primaryScreen();
+    const QScreen* screen =
+        main_form_ ? window(*main_form_)->screen() : QGuiApplication::primaryScreen();
     const qreal hertz = screen && screen->refreshRate() > 1 ? screen->refreshRate() : 60.0;
     return std::chrono::nanoseconds(static_cast<std::int64_t>(1e9 / hertz));
 }
