@@ -1,0 +1,147 @@
+// What the desktop's window shows, for the browser tests to compare the page with: one command
+// per process, on a fresh window as a launch has it, printed as one JSON object.
+//   desktop_reference first-paint       the two paint boxes' pixels after the first repaint,
+//                                       every field's text, the controls' accessible names and
+//                                       descriptions, the tab order, the decimal separator
+//   desktop_reference run H N P         a run of N drops from height H at pause P through
+//                                       DEPART: Edit7 and the eleven output boxes
+//   desktop_reference error H           H in the height and DEPART: what the error box shows
+// Qt's headless platform is enough (QT_QPA_PLATFORM=offscreen).
+
+#include <QAccessible>
+#include <QApplication>
+#include <QPushButton>
+#include <QTest>
+#include <QWidget>
+#include <QWindow>
+#include <cstdio>
+#include <cstdlib>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
+
+#include "app/talvo.h"
+#include "model/generator.h"
+#include "platform/qt/widgets.h"
+
+namespace {
+
+using nlohmann::json;
+
+struct ErrorShown {
+    std::string caption, text;
+};
+
+std::string hex_pixels(const platform::Bitmap& b) {
+    static const char digits[] = "0123456789abcdef";
+    std::string out;
+    out.reserve(static_cast<size_t>(b.width()) * b.height() * 6);
+    for (int y = 0; y < b.height(); ++y)
+        for (int x = 0; x < b.width(); ++x) {
+            const platform::TColor c = b.pixel(x, y);
+            for (int shift = 20; shift >= 0; shift -= 4) out += digits[(c >> shift) & 0xF];
+        }
+    return out;
+}
+
+std::string accessible_text(QWidget* w, QAccessible::Text which) {
+    QAccessibleInterface* iface = w ? QAccessible::queryAccessibleInterface(w) : nullptr;
+    return iface ? iface->text(which).toStdString() : std::string();
+}
+
+json paint_box(const platform::TPaintBox& box) {
+    QWidget* speaker = platform::accessible_widget(box);
+    return {{"width", box.pixels().width()},
+            {"height", box.pixels().height()},
+            {"rgb", hex_pixels(box.pixels())},
+            {"accessible_name", accessible_text(speaker, QAccessible::Name)},
+            {"description", accessible_text(speaker, QAccessible::Description)}};
+}
+
+json first_paint(TForm1& form) {
+    json controls = json::array();
+    for (const platform::TWinControl* c : form.win_controls()) {
+        json entry = {{"name", c->Name},
+                      {"tab_order", c->TabOrder},
+                      {"accessible_name",
+                       accessible_text(platform::widget(*c), QAccessible::Name)}};
+        if (auto* edit = dynamic_cast<const platform::TEdit*>(c)) entry["text"] = edit->Text();
+        controls.push_back(entry);
+    }
+    return {{"PaintBox1", paint_box(form.PaintBox1)},
+            {"PaintBox2", paint_box(form.PaintBox2)},
+            {"controls", controls}};
+}
+
+json outputs(TForm1& form) {
+    json boxes = json::array();
+    for (const platform::TEdit* e : form.sorties()) boxes.push_back(e->Text());
+    return {{"Edit7", form.Edit7.Text()}, {"boxes", boxes}};
+}
+
+void click(platform::TButton& button) {
+    QTest::mouseClick(platform::push_button(button), Qt::LeftButton);
+    QCoreApplication::processEvents(QEventLoop::AllEvents);
+}
+
+int usage() {
+    std::fputs("usage: desktop_reference first-paint | run HEIGHT DROPS PAUSE | error HEIGHT\n",
+               stderr);
+    return 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const std::vector<std::string> args(argv + 1, argv + argc);
+    const bool known = (args.size() == 1 && args[0] == "first-paint") ||
+                       (args.size() == 4 && args[0] == "run") ||
+                       (args.size() == 2 && args[0] == "error");
+    if (!known) return usage();
+
+    int qt_argc = 1;
+    QApplication qt(qt_argc, argv);
+    platform::TApplication application;
+    std::vector<ErrorShown> errors;
+    application.set_error_box([&errors](const std::string& caption, const std::string& text) {
+        errors.push_back({caption, text});
+    });
+    application.Initialize();
+    model::program_generator() = model::Generator{};
+    TForm1 form;
+    application.CreateForm(&form);
+    form.Show();
+    QWidget* window = platform::window(form);
+    if (!QTest::qWaitFor([window] {
+            return window->windowHandle() && window->windowHandle()->isExposed();
+        })) {
+        std::fputs("desktop_reference: the window was never exposed\n", stderr);
+        return 1;
+    }
+    QCoreApplication::processEvents(QEventLoop::AllEvents);
+    QCoreApplication::processEvents(QEventLoop::AllEvents);
+
+    json result = {{"separator", application.DecimalSeparator()}};
+    if (args[0] == "first-paint") {
+        result.update(first_paint(form));
+    } else if (args[0] == "run") {
+        form.Edit1.SetText(args[1]);
+        form.Edit5.SetText(args[2]);
+        form.Edit9.SetText(args[3]);
+        click(form.Button2);
+        result.update(outputs(form));
+    } else {
+        form.Edit1.SetText(args[1]);
+        click(form.Button2);
+    }
+    json shown = json::array();
+    for (const ErrorShown& e : errors) shown.push_back({{"caption", e.caption}, {"text", e.text}});
+    result["errors"] = shown;
+
+    const std::string text = result.dump() + "\n";
+    if (std::fwrite(text.data(), 1, text.size(), stdout) != text.size() || std::fflush(stdout)) {
+        std::perror("desktop_reference: stdout");
+        return 1;
+    }
+    return 0;
+}
