@@ -7,15 +7,20 @@ CMAKE_FLAGS ?=
 FUZZ_BUILD   ?= build-fuzz
 FUZZ_SECONDS ?= 60
 FUZZERS      := strtoint_fuzz floattostr_fuzz
+# The browser tests and benchmarks: Debian's Chromium, and node with npm to install the pinned
+# playwright-core (tests/web/package-lock.json). A node from elsewhere that brings its own npm
+# conflicts with Debian's npm package, so those two are asked for only when npm is missing.
+WEB_TEST_DEPS := chromium $(if $(shell command -v npm),,nodejs npm)
+WEB_NODE_MODULES := tests/web/node_modules/.package-lock.json
 # The validators the install test runs, the theme index its icon lookup needs, what renders the
 # manual pages and what the package test packs with (cpack's dependency lookup), and the X server,
 # window manager and tools of the tests that need a real desktop (xclip reads the clipboard back).
 TEST_DEPS    := appstream desktop-file-utils hicolor-icon-theme scdoc dpkg-dev file \
-                xvfb openbox x11-utils xdotool xclip
+                xvfb openbox x11-utils xdotool xclip $(WEB_TEST_DEPS)
 PACKAGE_BUILD ?= build-package
 PACKAGE_DEPS := scdoc dpkg-dev file lintian
 
-.PHONY: all deps build run test test-clang sanitize bench install fuzz package clean
+.PHONY: all deps build run test test-clang sanitize bench install fuzz package clean web-test-deps
 
 all: build
 
@@ -34,7 +39,7 @@ run: build
 # The test tools come first, so that configuring finds scdoc and renders the manual pages.
 test:
 	@scripts/ensure-deps $(TEST_DEPS)
-	@$(MAKE) --no-print-directory build
+	@$(MAKE) --no-print-directory build web-test-deps
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 
 # The suite built by clang, in Release (CI's second compiler).
@@ -45,7 +50,7 @@ test-clang:
 	  CMAKE_FLAGS="$(CMAKE_FLAGS) -DCMAKE_CXX_COMPILER=clang++"
 
 # The whole suite again under AddressSanitizer and UndefinedBehaviorSanitizer.
-sanitize: deps
+sanitize: deps web-test-deps
 	@scripts/ensure-deps $(TEST_DEPS)
 	cmake -S . -B build-sanitize -DCMAKE_BUILD_TYPE=Debug -DGALTON_SANITIZE=ON $(CMAKE_FLAGS)
 	cmake --build build-sanitize -j $(JOBS)
@@ -76,6 +81,12 @@ bench: build
 	    *) echo "== $$name"; $$b $$args || exit 1;; \
 	  esac; \
 	done
+
+# playwright-core as pinned, into tests/web/node_modules (git-ignored); never a browser of its own.
+web-test-deps: $(WEB_NODE_MODULES)
+$(WEB_NODE_MODULES): tests/web/package.json tests/web/package-lock.json
+	@scripts/ensure-deps $(WEB_TEST_DEPS)
+	cd tests/web && PLAYWRIGHT_SKIP_BROWSER_DOWNLOAD=1 npm ci --no-audit --no-fund --ignore-scripts
 
 install: build
 	cmake --install $(BUILD) --prefix $(PREFIX)

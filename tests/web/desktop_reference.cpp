@@ -10,6 +10,7 @@
 
 #include <QAccessible>
 #include <QApplication>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
 #include <QWidget>
@@ -61,14 +62,22 @@ json paint_box(const platform::TPaintBox& box) {
 json first_paint(TForm1& form) {
     json controls = json::array();
     for (const platform::TWinControl* c : form.win_controls()) {
-        json entry = {{"name", c->Name},
-                      {"tab_order", c->TabOrder},
-                      {"accessible_name",
-                       accessible_text(platform::widget(*c), QAccessible::Name)}};
+        json entry = {
+            {"name", c->Name},
+            {"tab_order", c->TabOrder},
+            {"accessible_name", accessible_text(platform::widget(*c), QAccessible::Name)}};
         if (auto* edit = dynamic_cast<const platform::TEdit*>(c)) entry["text"] = edit->Text();
         controls.push_back(entry);
     }
-    return {{"PaintBox1", paint_box(form.PaintBox1)},
+    std::string focus, selected;
+    for (const platform::TWinControl* c : form.win_controls())
+        if (platform::widget(*c)->hasFocus()) focus = c->Name;
+    if (QLineEdit* height = platform::line_edit(form.Edit1))
+        selected = height->selectedText().toStdString();
+    return {{"caption", form.Caption()},
+            {"focus", focus},
+            {"Edit1_selected", selected},
+            {"PaintBox1", paint_box(form.PaintBox1)},
             {"PaintBox2", paint_box(form.PaintBox2)},
             {"controls", controls}};
 }
@@ -112,9 +121,8 @@ int main(int argc, char** argv) {
     application.CreateForm(&form);
     form.Show();
     QWidget* window = platform::window(form);
-    if (!QTest::qWaitFor([window] {
-            return window->windowHandle() && window->windowHandle()->isExposed();
-        })) {
+    if (!QTest::qWaitFor(
+            [window] { return window->windowHandle() && window->windowHandle()->isExposed(); })) {
         std::fputs("desktop_reference: the window was never exposed\n", stderr);
         return 1;
     }

@@ -1,0 +1,392 @@
+// The web page in Debian's Chromium as a pupil meets it: opened from its file, every other
+// request refused, the console free of errors; checked against the desktop's window (the
+// desktop_reference helper) and galton-sim. Each case opens the page afresh, as a new launch.
+//
+// Environment: TALVO_PAGE (the page), DESKTOP_REFERENCE and GALTON_SIM (the two programs);
+// CTest sets them. `node page_test.mjs NAME...` runs the cases whose names contain one of NAME.
+
+import assert from 'node:assert/strict';
+import { execFileSync } from 'node:child_process';
+import { existsSync } from 'node:fs';
+import {
+  fileUrl, handledEvents, launchBrowser, openPage, waitFor, waitHandled,
+} from './browser.mjs';
+
+const PAGE = process.env.TALVO_PAGE;
+const DESKTOP = process.env.DESKTOP_REFERENCE;
+const GALTON_SIM = process.env.GALTON_SIM;
+
+// The eleven output boxes as the window orders them: bins 0 to 9, then the sum.
+const BOXES = ['Edit2', 'Edit3', 'Edit4', 'Edit6', 'Edit14', 'Edit13', 'Edit12', 'Edit11',
+               'Edit10', 'Edit8', 'Edit15'];
+
+// --- The desktop and galton-sim, asked once per question -----------------------------------
+
+const asked = new Map();
+function once(key, compute) {
+  if (!asked.has(key)) asked.set(key, compute());
+  return asked.get(key);
+}
+
+// The desktop's locale for a browser language: Qt reads the decimal separator from LC_ALL.
+const DESKTOP_LOCALE = { 'fr-FR': 'fr_FR.UTF-8', 'en-US': 'en_US.UTF-8' };
+
+function desktop(args, locale = 'fr-FR') {
+  return once(`${locale} ${args.join(' ')}`, () => {
+    const out = execFileSync(DESKTOP, args, {
+      env: { ...process.env, QT_QPA_PLATFORM: 'offscreen', LC_ALL: DESKTOP_LOCALE[locale] },
+      encoding: 'utf8', stdio: ['ignore', 'pipe', 'pipe'], maxBuffer: 1 << 26,
+    });
+    return JSON.parse(out);
+  });
+}
+
+// galton-sim's frequences and somme of a run, written as the window writes reals: its texts
+// with the decimal separator `sep`.
+function galtonSim(height, drops, sep) {
+  const out = once(`sim ${height} ${drops}`, () => execFileSync(
+    GALTON_SIM, ['--height', String(height), '--drops', String(drops)], { encoding: 'utf8' }));
+  const line = (name) => {
+    const found = out.split('\n').find((l) => l.startsWith(`${name} `));
+    assert.ok(found, `galton-sim wrote no "${name}" line:\n${out}`);
+    return found.slice(name.length + 1).trim().split(/\s+/);
+  };
+  const frequences = line('frequences');
+  assert.equal(frequences.length, 10, 'galton-sim: ten frequencies');
+  return [...frequences, ...line('somme')].map((t) => t.replace('.', sep));
+}
+
+// --- The page ------------------------------------------------------------------------------
+
+async function outputs(page) {
+  return page.evaluate((boxes) => ({
+    Edit7: document.getElementById('Edit7').value,
+    boxes: boxes.map((id) => document.getElementById(id).value),
+  }), BOXES);
+}
+
+async function setFields(page, fields) {
+  for (const [id, text] of Object.entries(fields)) await page.fill(`#${id}`, text);
+}
+
+// Clicks and returns at once: the handler runs on the page's own time.
+async function click(page, id) {
+  await page.click(`#${id}`, { noWaitAfter: true });
+}
+
+// A whole run through DEPART; the outputs once its handler has returned.
+async function run(page, height, drops, pause) {
+  await setFields(page, { Edit1: String(height), Edit5: String(drops), Edit9: String(pause) });
+  await click(page, 'Button2');
+  await waitHandled(page, 'Button2', 1, 120);
+  return outputs(page);
+}
+
+// Waits for Edit7 to show a drop count: the run is under way.
+async function waitRunUnderWay(page) {
+  await waitFor(page, () => document.getElementById('Edit7').value !== '', null,
+                'Edit7 to show a drop count during the run');
+  return Number(await page.inputValue('#Edit7'));
+}
+
+// Canvas pixels as 0xRRGGBB numbers, and whether every alpha is 255.
+async function canvasPixels(page, id) {
+  return page.evaluate((i) => {
+    const c = document.getElementById(i);
+    const data = c.getContext('2d').getImageData(0, 0, c.width, c.height).data;
+    const rgb = new Array(c.width * c.height);
+    let opaque = true;
+    for (let p = 0; p < rgb.length; ++p) {
+      rgb[p] = (data[4 * p] << 16) | (data[4 * p + 1] << 8) | data[4 * p + 2];
+      opaque = opaque && data[4 * p + 3] === 255;
+    }
+    return { width: c.width, height: c.height, rgb, opaque };
+  }, id);
+}
+
+function hexColour(v) {
+  return `#${v.toString(16).padStart(6, '0')}`;
+}
+
+function assertSamePixels(id, got, want) {
+  assert.deepEqual([got.width, got.height], [want.width, want.height], `${id}: size`);
+  assert.ok(got.opaque, `${id}: some pixels are not opaque`);
+  const differing = [];
+  for (let p = 0; p < got.rgb.length; ++p) {
+    const w = parseInt(want.rgb.substr(6 * p, 6), 16);
+    if (got.rgb[p] !== w) differing.push([p, w]);
+  }
+  if (differing.length) {
+    const [p, w] = differing[0];
+    const x = p % want.width, y = Math.floor(p / want.width);
+    assert.fail(`${id}: ${differing.length} pixels differ from the desktop's; the first at ` +
+                `(${x}, ${y}): ${hexColour(got.rgb[p])} instead of ${hexColour(w)}`);
+  }
+}
+
+function designedTabOrder() {
+  return desktop(['first-paint']).controls.slice().sort((a, b) => a.tab_order - b.tab_order)
+    .map((c) => c.name);
+}
+
+// The accessible node of the element `selector`, through the DevTools protocol.
+async function axNode(page, selector) {
+  const cdp = await page.context().newCDPSession(page);
+  try {
+    const { root } = await cdp.send('DOM.getDocument', { depth: 0 });
+    const { nodeId } = await cdp.send('DOM.querySelector', { nodeId: root.nodeId, selector });
+    assert.ok(nodeId, `no element ${selector}`);
+    const { nodes } = await cdp.send('Accessibility.getPartialAXTree',
+                                     { nodeId, fetchRelatives: false });
+    const node = nodes[0];
+    const value = (p) => (p && p.value !== undefined ? String(p.value) : '');
+    return {
+      role: value(node.role),
+      name: value(node.name),
+      description: value(node.description),
+      ignored: !!node.ignored,
+    };
+  } finally {
+    await cdp.detach();
+  }
+}
+
+async function showErrorBox(page, height) {
+  await setFields(page, { Edit1: height });
+  await click(page, 'Button2');
+  await waitFor(page, () => document.getElementById('error-box')?.open === true, null,
+                'the error box to open');
+}
+
+// --- The cases -----------------------------------------------------------------------------
+
+const cases = [
+  {
+    name: 'first paint: both canvases and the fields as the desktop shows them',
+    async body(page) {
+      const want = desktop(['first-paint']);
+      for (const id of ['PaintBox1', 'PaintBox2'])
+        assertSamePixels(id, await canvasPixels(page, id), want[id]);
+      assert.equal(typeof (await page.evaluate(() => window.talvoFirstPaint)), 'number',
+                   'window.talvoFirstPaint is set');
+      for (const c of want.controls.filter((c) => 'text' in c))
+        assert.equal(await page.inputValue(`#${c.name}`), c.text, `${c.name}'s text`);
+    },
+  },
+  {
+    name: 'first run of a launch: height 9, 100 drops, pause 0, as the desktop and galton-sim',
+    async body(page) {
+      const got = await run(page, 9, 100, 0);
+      const want = desktop(['run', '9', '100', '0']);
+      assert.equal(got.Edit7, '100', 'Edit7');
+      assert.equal(want.Edit7, '100', "the desktop's Edit7");
+      assert.deepEqual(got.boxes, want.boxes, "the eleven boxes against the desktop's");
+      assert.deepEqual(got.boxes, galtonSim(9, 100, want.separator),
+                       "the eleven boxes against galton-sim's frequences and somme");
+    },
+  },
+  {
+    name: 'STOP during a run: the counts of its first k drops',
+    async body(page) {
+      await setFields(page, { Edit1: '9', Edit5: '1000', Edit9: '1' });
+      await click(page, 'Button2');
+      const seen = await waitRunUnderWay(page);
+      await click(page, 'Button3');
+      const [depart] = await waitHandled(page, 'Button2', 1, 120);
+      const [stop] = (await handledEvents(page)).filter((e) => e.id === 'Button3');
+      assert.ok(stop, "STOP's handler ran");
+      assert.ok(stop.start > depart.start && stop.end <= depart.end,
+                "STOP's handler ran during the run, from its pauses");
+      const got = await outputs(page);
+      const k = Number(got.Edit7);
+      assert.ok(k >= seen && k < 1000, `the run stopped early: Edit7 = ${got.Edit7}, ${seen} ` +
+                'when STOP was clicked');
+      const want = desktop(['run', '9', String(k), '0']);
+      assert.deepEqual(got.boxes, want.boxes, `the boxes against the desktop's run of ${k} drops`);
+      assert.deepEqual(got.boxes, galtonSim(9, k, want.separator),
+                       `the boxes against galton-sim --height 9 --drops ${k}`);
+    },
+  },
+  {
+    name: 'a second DEPART during a run changes nothing',
+    async body(page) {
+      const drops = 150;
+      await setFields(page, { Edit1: '9', Edit5: String(drops), Edit9: '1' });
+      await click(page, 'Button2');
+      await waitRunUnderWay(page);
+      await click(page, 'Button2');
+      const departs = await waitHandled(page, 'Button2', 2, 120);
+      // The nested one returns first, inside the run.
+      const [inner, outer] = departs;
+      assert.ok(outer.start < inner.start && inner.end <= outer.end,
+                `the second DEPART was handled during the run (run ${outer.start}..${outer.end}` +
+                `, second DEPART ${inner.start}..${inner.end})`);
+      const got = await outputs(page);
+      assert.equal(got.Edit7, String(drops), 'Edit7');
+      const want = desktop(['run', '9', String(drops), '0']);
+      assert.deepEqual(got.boxes, want.boxes, "the boxes against the desktop's uninterrupted run");
+      assert.deepEqual(got.boxes, galtonSim(9, drops, want.separator),
+                       `the boxes against galton-sim --height 9 --drops ${drops}`);
+      assert.equal((await handledEvents(page)).filter((e) => e.id === 'Button2').length, 2,
+                   'no third run');
+    },
+  },
+  {
+    name: '"abc" in the height: the error box with the desktop\'s text, OK closes it',
+    async body(page) {
+      const want = desktop(['error', 'abc']).errors;
+      assert.equal(want.length, 1, 'the desktop shows one error box');
+      await showErrorBox(page, 'abc');
+      const box = await page.evaluate(() => {
+        const d = document.getElementById('error-box');
+        const icon = [...d.querySelectorAll('img, svg, canvas, [role="img"]')]
+          .some((e) => e.getBoundingClientRect().width > 0 && e.getBoundingClientRect().height > 0);
+        return {
+          modal: d.matches(':modal'),
+          role: d.getAttribute('role'),
+          caption: document.getElementById('error-box-caption')?.textContent,
+          text: document.getElementById('error-box-text')?.textContent,
+          ok: document.getElementById('error-box-ok')?.textContent.trim(),
+          icon,
+        };
+      });
+      assert.equal(box.text, want[0].text, 'the text');
+      assert.equal(box.text, "'abc' n'est pas une valeur entière correcte.", 'the text');
+      assert.equal(box.caption, 'talvo1', 'the caption: the application title, from the file name');
+      assert.ok(box.modal, 'shown modal');
+      assert.equal(box.role, 'alertdialog', 'role');
+      assert.ok(box.icon, 'an icon beside the text');
+      assert.equal(box.ok, 'OK', 'its button');
+      await page.click('#error-box-ok');
+      await waitFor(page, () => !document.getElementById('error-box').open, null,
+                    'the error box to close');
+      await waitHandled(page, 'Button2');
+      assert.equal((await handledEvents(page)).length, 1, 'one handler ran');
+    },
+  },
+  {
+    name: 'Tab walks the designed order and wraps round; Shift+Tab goes back',
+    async body(page) {
+      const order = designedTabOrder();
+      assert.equal(order.length, 18, 'the desktop has 18 controls in tab order');
+      await page.focus('#Edit1');
+      const walked = [];
+      for (let i = 0; i < order.length; ++i) {
+        await page.keyboard.press('Tab');
+        walked.push(await page.evaluate(() => document.activeElement?.id ?? ''));
+      }
+      assert.deepEqual(walked, [...order.slice(1), order[0]], 'the focus after each Tab');
+      await page.keyboard.press('Shift+Tab');
+      assert.equal(await page.evaluate(() => document.activeElement?.id), order.at(-1),
+                   'Shift+Tab from the first control');
+    },
+  },
+  {
+    name: 'start-up: the focus and the selection where the desktop has them',
+    async body(page) {
+      const want = desktop(['first-paint']);
+      const got = await page.evaluate(() => {
+        const e = document.activeElement;
+        return { id: e?.id, selected: e?.value?.slice(e.selectionStart, e.selectionEnd) };
+      });
+      assert.equal(want.focus, 'Edit1', "the desktop's focused control");
+      assert.equal(got.id, want.focus, 'the focused control');
+      assert.equal(got.selected, want.Edit1_selected, 'its selected text');
+    },
+  },
+  {
+    name: "accessibility tree: the desktop's names, the boards as described images, lang, title",
+    async body(page) {
+      const want = desktop(['first-paint']);
+      for (const c of want.controls) {
+        const node = await axNode(page, `#${c.name}`);
+        const role = c.name.startsWith('Button') ? 'button' : 'textbox';
+        assert.deepEqual([node.role, node.name], [role, c.accessible_name], `${c.name}`);
+      }
+      for (const id of ['PaintBox1', 'PaintBox2']) {
+        const node = await axNode(page, `#${id}`);
+        assert.ok(['img', 'image'].includes(node.role), `${id}: role ${node.role}, not an image`);
+        assert.equal(node.name, want[id].accessible_name, `${id}'s name`);
+        assert.equal(node.description, want[id].description, `${id}'s description`);
+      }
+      assert.equal(await page.evaluate(() => document.documentElement.lang), 'fr', 'lang');
+      // document.title drops trailing blanks; the caption has one.
+      assert.equal(await page.evaluate(() => document.querySelector('title')?.textContent),
+                   want.caption, 'the title: the window caption');
+      await showErrorBox(page, 'abc');
+      const box = await axNode(page, '#error-box');
+      assert.equal(box.role, 'alertdialog', 'the error box');
+      assert.ok(!box.ignored, 'the error box is in the tree');
+    },
+  },
+  {
+    name: 'decimal separator: "," in a French browser, "." in an English one',
+    locales: ['fr-FR', 'en-US'],
+    async body(page, locale) {
+      const got = await run(page, 9, 8, 0);
+      const want = desktop(['run', '9', '8', '0'], locale);
+      const sep = locale === 'fr-FR' ? ',' : '.';
+      assert.equal(want.separator, sep, "the desktop's separator");
+      assert.ok(got.boxes.some((t) => t.includes(sep)), `a frequency written with "${sep}": ` +
+                got.boxes.join(' '));
+      assert.deepEqual(got.boxes, want.boxes, "the boxes against the desktop's");
+      assert.deepEqual(got.boxes, galtonSim(9, 8, sep), "the boxes against galton-sim's");
+    },
+  },
+];
+
+// --- Running them ----------------------------------------------------------------------------
+
+async function runCase(browser, url, c, locale) {
+  const { context, page, problems } = await openPage(browser, url, { locale });
+  try {
+    await c.body(page, locale);
+  } finally {
+    await context.close();
+  }
+  if (problems.length) throw new Error(`the page did what it must not:\n  ${problems.join('\n  ')}`);
+}
+
+async function main() {
+  for (const [name, value] of [['TALVO_PAGE', PAGE], ['DESKTOP_REFERENCE', DESKTOP],
+                               ['GALTON_SIM', GALTON_SIM]]) {
+    if (!value) throw new Error(`${name} is not set (CTest sets it)`);
+    if (!existsSync(value)) throw new Error(`${name}: ${value} does not exist` +
+                                            (name === 'TALVO_PAGE' ? ' (make web builds it)' : ''));
+  }
+  const url = fileUrl(PAGE);
+  const filters = process.argv.slice(2);
+  const chosen = cases.filter((c) => !filters.length || filters.some((f) => c.name.includes(f)));
+  if (!chosen.length) throw new Error(`no case matches ${filters.join(', ')}`);
+
+  const browser = await launchBrowser();
+  console.log(`web page: ${url}\nbrowser: Chromium ${browser.version()}`);
+  const failed = [];
+  let passed = 0;
+  try {
+    for (const c of chosen) {
+      for (const locale of c.locales ?? ['fr-FR']) {
+        const name = c.locales ? `${c.name} [${locale}]` : c.name;
+        const start = performance.now();
+        try {
+          await runCase(browser, url, c, locale);
+          ++passed;
+          console.log(`ok    ${name} (${((performance.now() - start) / 1000).toFixed(1)} s)`);
+        } catch (e) {
+          failed.push(name);
+          console.log(`FAIL  ${name}\n      ${String(e.message).replace(/\n/g, '\n      ')}`);
+        }
+      }
+    }
+  } finally {
+    await browser.close();
+  }
+  console.log(`web_page_test: ${passed} passed, ${failed.length} failed`);
+  for (const name of failed) console.log(`  failed: ${name}`);
+  return failed.length ? 1 : 0;
+}
+
+main().then((code) => { process.exitCode = code; }, (e) => {
+  console.error(`web_page_test: ${e.message}`);
+  process.exitCode = 1;
+});
