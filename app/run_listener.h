@@ -8,7 +8,7 @@
 class TForm1;
 
 class RunListener {
-  public:
+public:
     virtual ~RunListener() = default;
     // A run's drops begin.
     virtual void run_started() = 0;

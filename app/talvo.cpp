@@ -220,8 +220,8 @@ void TForm1::tir(TObject*) {
     if (done > 0) etat.calculer_frequences(done);
     etat.figer_resultats();
     if (results_menu_)
-        results_menu_->run_ended(
-            {run_height, mixed_heights, done, etat.effectifs, etat.frequences, etat.somme});
+    results_menu_->run_ended(
+        {run_height, mixed_heights, done, etat.effectifs, etat.frequences, etat.somme});
     // The run's last frame: its final picture and texts, whoever started it.
     platform::Application()->FlushAll();
 }

@@ -64,7 +64,7 @@ public:
     // What the last finished run leaves: the desktop's menu of the board and the histogram.
     ResultsMenu& results_menu();
 
-  private:
+private:
     void describe_for_screen_readers();
     void start_afresh();
     void mesurer_zones();

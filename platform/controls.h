@@ -67,23 +67,25 @@ public:
 
     ControlPeer& peer() const { return *peer_; }
 
-  protected:
+protected:
     ControlPeerPtr peer_;
 };
 
 class TEdit : public TWinControl {
 public:
-  TEdit(TForm& owner, std::string name, TBounds bounds, TFont font, int tab_order,
-        std::string_view text = {});
+    TEdit(TForm& owner, std::string name, TBounds bounds, TFont font, int tab_order,
+          std::string_view text = {});
 
-  std::string Text() const;  // UTF-8; a text waiting for the next frame included
-  // Shows before the program next waits; during a paced run, at the next frame.
-  void SetText(std::string_view text);
-  // Puts a text that waits for the next frame in the field.
-  void show_pending_text();
-  // Lays its texts out without shaping (no kerning, no ligatures), which is faster, from the
-  // first repaint on. Only for fields whose texts that leaves pixel for pixel as they are.
-  void PreferNoShaping();
+    std::string Text() const;  // UTF-8; a text waiting for the next frame included
+    // Shows before the program next waits; during a paced run, at the next frame.
+    void SetText(std::string_view text);
+    // Puts a text that waits for the next frame in the field.
+    void show_pending_text();
+    // What the user typed is newer than a text waiting for the next frame.
+    void discard_pending_text() { pending_.reset(); }
+    // Lays its texts out without shaping (no kerning, no ligatures), which is faster, from the
+    // first repaint on. Only for fields whose texts that leaves pixel for pixel as they are.
+    void PreferNoShaping();
 
 private:
     void show_text(std::string_view text);
@@ -93,11 +95,11 @@ private:
 
 class TButton : public TWinControl {
 public:
-  TButton(TForm& owner, std::string name, TBounds bounds, TFont font, int tab_order,
-          std::string caption);
+    TButton(TForm& owner, std::string name, TBounds bounds, TFont font, int tab_order,
+            std::string caption);
 
-  std::string Caption() const;
-  TNotifyEvent OnClick;
+    std::string Caption() const;
+    TNotifyEvent OnClick;
 };
 
 // A graphic control: the form paints it, in the designed order, within a repaint.
@@ -131,7 +133,7 @@ public:
 
     ControlPeer& peer() const { return *peer_; }
 
-  private:
+private:
     Bitmap bitmap_;
     TCanvas canvas_;
     ControlPeerPtr peer_;

@@ -66,7 +66,7 @@ public:
     FormPeer& peer() const { return *peer_; }
     const TFormDesign& design() const { return design_; }
 
-  private:
+private:
     // The back end's window classes.
     friend struct FormPeer;
     friend class ClientArea;

@@ -49,7 +49,7 @@ std::string error_box_display_text(const std::string& text) {
 }
 
 class TApplication::EventReceiver : public QObject {
-  public:
+public:
     explicit EventReceiver(TApplication& app) : app_(app) {}
 
     // Qt's own texts in French.
@@ -73,7 +73,7 @@ class TApplication::EventReceiver : public QObject {
         return false;
     }
 
-  private:
+private:
     TApplication& app_;
 };
 
@@ -135,7 +135,7 @@ TApplication::TApplication()
     // The window is French whatever the locale, and so are the texts Qt draws itself (a field's
     // menu, the buttons of its dialogs). Without the translation they stay in English.
     if (receiver_->qt_texts.load(QStringLiteral("qtbase_fr"),
-                                 QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+                        QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
         QCoreApplication::installTranslator(&receiver_->qt_texts);
     qApp->installEventFilter(receiver_.get());
     QGuiApplication::setQuitOnLastWindowClosed(false);

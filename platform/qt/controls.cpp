@@ -42,13 +42,8 @@ QFont to_qfont(const TFont& font) {
 }
 
 TControl::TControl(TForm& owner, std::string name, TBounds b, TFont font)
-    : Name(std::move(name)),
-      Left(b.Left),
-      Top(b.Top),
-      Width(b.Width),
-      Height(b.Height),
-      Font(std::move(font)),
-      owner_(owner) {}
+    : Name(std::move(name)), Left(b.Left), Top(b.Top), Width(b.Width), Height(b.Height),
+      Font(std::move(font)), owner_(owner) {}
 
 TWinControl::TWinControl(TForm& owner, std::string name, TBounds bounds, TFont font, int tab_order)
     : TControl(owner, std::move(name), bounds, std::move(font)), TabOrder(tab_order) {}
@@ -69,7 +64,7 @@ TEdit::TEdit(TForm& owner, std::string name, TBounds bounds, TFont font, int tab
     edit->setText(to_qstring(text));
     edit->setCursorPosition(0);
     QObject::connect(edit, &QLineEdit::textEdited, [this] {
-        pending_.reset();  // what the user types is newer
+        discard_pending_text();
         owner_.user_acted();
     });
     owner.register_control(this);
@@ -124,10 +119,10 @@ namespace {
 
 // Enter and the keypad's Enter press a focused button, as Space does.
 class PushButton : public QPushButton {
-  public:
+public:
     using QPushButton::QPushButton;
 
-  protected:
+protected:
     void keyPressEvent(QKeyEvent* e) override {
         const bool enter = e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter;
         if (enter && (e->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {

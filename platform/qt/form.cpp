@@ -81,7 +81,7 @@ struct FormPeer {
 
 // The form's client area: paints the graphic controls and copies the paint boxes' pixels.
 class ClientArea : public QWidget {
-  public:
+public:
     explicit ClientArea(TForm& form) : form_(form) {
         setAttribute(Qt::WA_OpaquePaintEvent);
         setAttribute(Qt::WA_StaticContents);  // a resize repaints only what it uncovers
@@ -101,7 +101,7 @@ class ClientArea : public QWidget {
     }
     bool painted = false;  // until the first paint nothing is on screen to keep
 
-  protected:
+protected:
     void paintEvent(QPaintEvent* event) override {
         if (!painted) {
             painted = true;
@@ -116,7 +116,7 @@ class ClientArea : public QWidget {
         form_.peer_->repaint_area(form_, painter, area - copy, copy);
     }
 
-  private:
+private:
     TForm& form_;
 };
 
@@ -130,7 +130,7 @@ class ClientArea : public QWidget {
 // first mapping, which belong to its first paint, and what one of the program's own windows
 // covered until it left, which Qt copies back from its backing store.
 class FormWindow : public QScrollArea, public QAbstractNativeEventFilter {
-  public:
+public:
     explicit FormWindow(TForm& form) : form_(form) {
         qApp->installNativeEventFilter(this);
         repaint_what_it_uncovers(this);
@@ -188,7 +188,7 @@ class FormWindow : public QScrollArea, public QAbstractNativeEventFilter {
         expected_size_ = size();
     }
 
-  protected:
+protected:
     // Repaints with the handlers what the window system lost, in the window's device pixels.
     void uncovered(const QRect& lost, std::uint32_t sequence) {
         ClientArea* client = form_.peer_->client;
@@ -248,7 +248,7 @@ class FormWindow : public QScrollArea, public QAbstractNativeEventFilter {
         QScrollArea::changeEvent(e);
     }
 
-  private:
+private:
     TForm& form_;
     OwnWindows own_windows_;
     bool mapped_once_ = false;
@@ -433,7 +433,7 @@ void TForm::Flush() {
 }
 
 void FormPeer::repaint_area(TForm& form, QPainter& painter, const QRegion& handlers_region,
-                            const QRegion& copy_region) {
+                         const QRegion& copy_region) {
     const QRegion area = handlers_region | copy_region;
     repainting = area;
     const struct Done {

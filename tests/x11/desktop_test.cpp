@@ -271,7 +271,7 @@ TEST_F(DesktopTest, HoldingReturnOnDepartStartsOneRun) {
     button->setFocus(Qt::TabFocusReason);
     ASSERT_TRUE(
         wait_until([&] { return platform::window(*form)->isActiveWindow() && button->hasFocus(); },
-                   "DEPART to have the focus in the active window"));
+                           "DEPART to have the focus in the active window"));
     // The X server starts repeating a held key after 660 ms, then 25 times a second.
     QProcess held;
     held.start("sh", {"-c", "xdotool keydown Return && sleep 1.5 && xdotool keyup Return"});
