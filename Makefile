@@ -75,12 +75,15 @@ sanitize: deps web-test-deps
 
 # Each benchmark prints its figures and, as "NAME: ratio R (target T)", its ratios to a floor
 # measured in the same process. The window benchmarks run on Qt's headless platform, then on the
-# X server of DISPLAY when one is set. The long run comes last: LONG_RUN_DROPS drops.
+# X server of DISPLAY when one is set. The long run comes next: LONG_RUN_DROPS drops; then the
+# web page's, in Chromium (bench/web).
 LONG_RUN_DROPS ?= 1000000
 WINDOW_BENCHES := run_bench startup_bench long_run_bench
 GBENCH_ARGS    := --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
 
-bench: build
+bench: build web-test-deps
+	@scripts/ensure-deps $(WEB_TEST_DEPS)
+	@$(MAKE) --no-print-directory web CMAKE_FLAGS=
 	@echo "cores: $$(nproc)"
 	@for b in $$(ls $(BUILD)/bin/*_bench | grep -v long_run_bench) $(BUILD)/bin/long_run_bench; do \
 	  name=$${b##*/}; args=; \
@@ -97,6 +100,7 @@ bench: build
 	    *) echo "== $$name"; $$b $$args || exit 1;; \
 	  esac; \
 	done
+	@echo "== web_bench, Chromium headless"; node bench/web/web_bench.mjs $(WEB_BUILD)/talvo1.html
 
 # playwright-core as pinned, into tests/web/node_modules (git-ignored); never a browser of its own.
 web-test-deps: $(WEB_NODE_MODULES)
