@@ -210,7 +210,7 @@ const cases = [
   {
     name: 'a second DEPART during a run changes nothing',
     async body(page) {
-      const drops = 150;
+      const drops = 300;
       await setFields(page, { Edit1: '9', Edit5: String(drops), Edit9: '1' });
       await click(page, 'Button2');
       await waitRunUnderWay(page);
