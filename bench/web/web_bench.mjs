@@ -130,6 +130,14 @@ async function main() {
                 `pauses): ${median(overheadRun).toFixed(1)} ms; floor (${pauses} waits of 1 ms, ` +
                 `a MessageChannel message until the deadline): ${median(overheadFloor).toFixed(1)} ms`);
     printRatio('web_run_overhead', median(overheadRun) / median(overheadFloor), 1.05);
+    // For information: the same run without its sleeps, the run's own work.
+    await setFields(page.page, { Edit9: '0' });
+    const unpaused = [];
+    for (let r = -1; r < REPETITIONS; ++r) {
+      const t = await timedClick(page.page, 'Button2');
+      if (r >= 0) unpaused.push(t.ms);
+    }
+    console.log(`  the same run at pause 0: ${median(unpaused).toFixed(1)} ms`);
 
     // Paced run: height 9, pause 0.
     await setFields(page.page, { Edit1: '9', Edit5: String(PACED_DROPS), Edit9: '0' });
@@ -161,22 +169,30 @@ async function main() {
     // Load: each in a fresh context, nothing cached.
     const firstPaint = async (url) => {
       const opened = await openPage(browser, url);
-      const t = await opened.page.evaluate(() => window.talvoFirstPaint);
+      const t = await opened.page.evaluate(() => ({
+        paint: window.talvoFirstPaint,
+        parsed: performance.getEntriesByType('navigation')[0]?.domContentLoadedEventEnd,
+      }));
       checkProblems(opened, url);
       await opened.context.close();
-      if (typeof t !== 'number') throw new Error(`${url}: no window.talvoFirstPaint`);
+      if (typeof t.paint !== 'number') throw new Error(`${url}: no window.talvoFirstPaint`);
       return t;
     };
-    const loadRun = [], loadFloorTimes = [];
+    const loadRun = [], loadFloorTimes = [], parsedRun = [], parsedFloor = [];
     for (let r = -1; r < LOADS; ++r) {
       const f = await firstPaint(loadUrl);
       const t = await firstPaint(pageUrl);
-      if (r >= 0) { loadFloorTimes.push(f); loadRun.push(t); }
+      if (r >= 0) {
+        loadFloorTimes.push(f.paint); loadRun.push(t.paint);
+        parsedFloor.push(f.parsed); parsedRun.push(t.parsed);
+      }
     }
     console.log(`load: navigation to the first complete paint ${median(loadRun).toFixed(1)} ms ` +
                 `(range ${Math.min(...loadRun).toFixed(1)} to ${Math.max(...loadRun).toFixed(1)});` +
                 ` floor (the same controls and canvases, filled by a few lines of script): ` +
                 `${median(loadFloorTimes).toFixed(1)} ms`);
+    console.log(`  the document parsed (DOMContentLoaded) at ${median(parsedRun).toFixed(1)} ms, ` +
+                `the floor's at ${median(parsedFloor).toFixed(1)} ms`);
     printRatio('web_load', median(loadRun) / median(loadFloorTimes), 1.5);
   } finally {
     await browser.close();
