@@ -17,6 +17,8 @@ TApplication* g_application = nullptr;
 // At pause 0 the program computes for this share of a frame, then shows it and gives the page
 // back until the next: the rest is the browser's, to draw and to take the clicks.
 constexpr double kComputeShare = 0.75;
+// What a pause may take from its end to make up for the time of coming back, in milliseconds.
+constexpr double kMostLateness = 0.5;
 
 std::string taken(char* text) {
     std::string copy(text ? text : "");
@@ -184,8 +186,14 @@ void TApplication::PauseUntil(std::chrono::steady_clock::time_point end) {
         return;
     }
     if (frame_due) FlushAll();
+    // Coming back to the program takes time of its own (Asyncify winds its stack up again): the
+    // page is given back that much less, so that the pause ends when it should.
+    static double lateness_ms = 0;
     const double left_ms = std::chrono::duration<double, std::milli>(end - now).count();
-    page_sleep_until(page_now() + left_ms);
+    const double due = page_now() + left_ms;
+    page_sleep_until(due - lateness_ms);
+    const double late = page_now() - due;
+    lateness_ms = std::clamp(lateness_ms + late / 2, 0.0, kMostLateness);
 }
 
 std::chrono::nanoseconds TApplication::frame_interval() const {

@@ -262,10 +262,13 @@ mergeInto(LibraryManager.library, {
 
   page_set_edit_text__deps: ['$Page'],
   page_set_edit_text: function(name, text) {
-    var el = Page.elements[UTF8ToString(name)];
-    el.value = UTF8ToString(text);
-    // A box the program writes shows the beginning of its text.
-    el.scrollLeft = 0;
+    var el = Page.elements[UTF8ToString(name)], value = UTF8ToString(text);
+    // The text it already shows changes nothing: most boxes keep theirs after each drop.
+    if (el.value === value) return;
+    el.value = value;
+    // A box the program writes shows the beginning of its text, as a pupil reads it; one that
+    // is not focused does so by itself.
+    if (document.activeElement === el) el.setSelectionRange(0, 0);
   },
 
   page_focus_first__deps: ['$Page'],
