@@ -43,10 +43,12 @@ web:
 	$(WEB_ENV) cmake --build $(WEB_BUILD) -j $(JOBS)
 	@echo "web: $(WEB_BUILD)/talvo1.html"
 
-# The test tools come first, so that configuring finds scdoc and renders the manual pages.
+# The test tools come first, so that configuring finds scdoc and renders the manual pages; the web
+# page is built for the browser tests.
 test:
 	@scripts/ensure-deps $(TEST_DEPS)
 	@$(MAKE) --no-print-directory build
+	@$(MAKE) --no-print-directory web
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 
 # The suite built by clang, in Release (CI's second compiler).
