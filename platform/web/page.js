@@ -185,8 +185,11 @@ mergeInto(LibraryManager.library, {
     el.addEventListener('keydown', function(e) {
       if (e.repeat && (e.key === 'Enter' || e.key === ' ')) e.preventDefault();
     });
-    el.addEventListener('pointerdown', function() { Page.post(Page.kinds.acted); });
-    el.addEventListener('click', function() { Page.post(Page.kinds.click, handle); });
+    // A press, by the pointer or by a key, is the user acting: a repaint's error may show again.
+    el.addEventListener('click', function() {
+      Page.post(Page.kinds.acted);
+      Page.post(Page.kinds.click, handle);
+    });
     Page.client.appendChild(el);
     Page.elements[id] = el;
   },
