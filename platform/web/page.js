@@ -20,12 +20,14 @@ mergeInto(LibraryManager.library, {
       return copy;
     },
 
+    // The program waiting for an event goes on in a task of its own, not inside the handler of
+    // the page's event.
     post: function(kind, a, b, c, d) {
       Page.queue.push({kind: kind, a: a | 0, b: b | 0, c: c | 0, d: d | 0});
       if (Page.wake) {
         var wake = Page.wake;
         Page.wake = null;
-        wake();
+        Page.yield_now(wake);
       }
     },
 
@@ -98,19 +100,16 @@ mergeInto(LibraryManager.library, {
       return out.filter(function(r) { return !empty(r); });
     },
 
-    // A yield to the browser that is not held back by the clamp of nested timers.
+    // A yield to the browser that is not held back by the clamp of nested timers: `then` runs
+    // in a task of its own, once the page's pending events have been handled.
     channel: null,
-    after_yield: null,
+    after_yield: [],
     yield_now: function(then) {
       if (!Page.channel) {
         Page.channel = new MessageChannel();
-        Page.channel.port1.onmessage = function() {
-          var f = Page.after_yield;
-          Page.after_yield = null;
-          if (f) f();
-        };
+        Page.channel.port1.onmessage = function() { Page.after_yield.shift()(); };
       }
-      Page.after_yield = then;
+      Page.after_yield.push(then);
       Page.channel.port2.postMessage(0);
     },
 
