@@ -72,6 +72,9 @@ private:
     friend class ClientArea;
     friend class FormWindow;
 
+    std::vector<TWinControl*> in_tab_order() const;
+    // From the client's top-left corner to the right and bottom edges the controls reach.
+    TRect controls_extent() const;
     void apply_tab_order();
     void write_icon_name();
     void run_after_first_paint();

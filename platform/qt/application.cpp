@@ -28,11 +28,6 @@ constexpr QEvent::Type kFlushRequest = static_cast<QEvent::Type>(QEvent::User + 
 
 }  // namespace
 
-std::string error_box_text(const std::string& message) {
-    if (!message.empty() && static_cast<unsigned char>(message.back()) > '.') return message + ".";
-    return message;
-}
-
 std::string error_box_display_text(const std::string& text) {
     constexpr qsizetype kEnd = kErrorBoxEndLength;
     const QString full = to_qstring(text);
@@ -149,15 +144,6 @@ TApplication::~TApplication() {
 
 TApplication* Application() { return g_application; }
 
-void TApplication::Initialize() {}
-
-void TApplication::CreateForm(TForm* form) {
-    if (main_form_) return;
-    main_form_ = form;
-    // The title names the program's taskbar entry; the caption stays the form's own.
-    form->SetIconName(title_);
-}
-
 void TApplication::Run() {
     if (main_form_) main_form_->Show();
     while (!terminated_) {
@@ -180,45 +166,6 @@ void TApplication::post_flush_request() {
     if (flush_posted_) return;
     flush_posted_ = true;
     QCoreApplication::postEvent(receiver_.get(), new QEvent(kFlushRequest));
-}
-
-void TApplication::set_locale_source(std::function<std::string()> source) {
-    locale_source_ = std::move(source);
-    read_locale_settings();
-}
-
-void TApplication::read_locale_settings() {
-    std::string s = locale_source_ ? locale_source_() : std::string();
-    decimal_separator_ = s.empty() ? "." : s;
-}
-
-std::optional<std::string> TApplication::invoke(const std::function<void()>& handler) {
-    try {
-        handler();
-        return std::nullopt;
-    } catch (const Exception& e) {
-        return e.Message();
-    } catch (const std::exception& e) {
-        return std::string(e.what());
-    } catch (...) {
-        return std::string("Erreur inconnue");
-    }
-}
-
-bool TApplication::dispatch(const std::function<void()>& handler) {
-    const auto failure = invoke(handler);
-    if (failure) ShowException(*failure);
-    return !failure;
-}
-
-void TApplication::ShowException(const std::string& message) {
-    last_error_shown_ = message;
-    FlushAll();
-    error_box_(title_, error_box_text(message));
-}
-
-void TApplication::ShowRepaintException(const std::string& message) {
-    if (message != last_error_shown_) ShowException(message);
 }
 
 void TApplication::set_error_box(ErrorBoxFunction f) {
@@ -258,13 +205,6 @@ std::chrono::nanoseconds TApplication::frame_interval() const {
         main_form_ ? window(*main_form_)->screen() : QGuiApplication::primaryScreen();
     const qreal hertz = screen && screen->refreshRate() > 1 ? screen->refreshRate() : 60.0;
     return std::chrono::nanoseconds(static_cast<std::int64_t>(1e9 / hertz));
-}
-
-void TApplication::register_form(TForm* form) { forms_.push_back(form); }
-
-void TApplication::unregister_form(TForm* form) {
-    std::erase(forms_, form);
-    if (main_form_ == form) main_form_ = nullptr;
 }
 
 void Sleep(std::int32_t milliseconds) {

@@ -41,13 +41,6 @@ QFont to_qfont(const TFont& font) {
     return f;
 }
 
-TControl::TControl(TForm& owner, std::string name, TBounds b, TFont font)
-    : Name(std::move(name)), Left(b.Left), Top(b.Top), Width(b.Width), Height(b.Height),
-      Font(std::move(font)), owner_(owner) {}
-
-TWinControl::TWinControl(TForm& owner, std::string name, TBounds bounds, TFont font, int tab_order)
-    : TControl(owner, std::move(name), bounds, std::move(font)), TabOrder(tab_order) {}
-
 void TWinControl::SetAccessibleName(std::string_view name) {
     widget(*this)->setAccessibleName(to_qstring(name));
 }

@@ -332,18 +332,8 @@ QWidget* client(const TForm& form) { return form.peer().client; }
 
 void FormPeerDeleter::operator()(FormPeer* peer) const { delete peer; }
 
-void TForm::register_control(TGraphicControl* c) {
-    graphic_.push_back(c);
-    auto* box = dynamic_cast<TPaintBox*>(c);
-    painting_order_.push_back({dynamic_cast<TLabel*>(c), box});
-    if (box) paint_boxes_.push_back(box);
-}
-void TForm::register_control(TWinControl* c) { win_.push_back(c); }
-
 void TForm::apply_tab_order() {
-    std::vector<TWinControl*> order = win_;
-    std::stable_sort(order.begin(), order.end(),
-                     [](auto* a, auto* b) { return a->TabOrder < b->TabOrder; });
+    const std::vector<TWinControl*> order = in_tab_order();
     for (size_t i = 1; i < order.size(); ++i)
         QWidget::setTabOrder(widget(*order[i - 1]), widget(*order[i]));
     if (order.empty()) return;
@@ -357,14 +347,8 @@ void TForm::apply_tab_order() {
 void TForm::Show() {
     if (!tab_order_applied_) {
         tab_order_applied_ = true;
-        int right = 0, bottom = 0;
-        auto extend = [&](const TControl* c) {
-            right = std::max(right, c->Left + c->Width);
-            bottom = std::max(bottom, c->Top + c->Height);
-        };
-        for (auto* c : graphic_) extend(c);
-        for (auto* c : win_) extend(c);
-        peer_->client->setMinimumSize(right, bottom);
+        const TRect extent = controls_extent();
+        peer_->client->setMinimumSize(extent.right, extent.bottom);
         const QRect frame =
             outer_frame(design_, peer_->window->screen(), QMargins(), peer_->client->minimumSize(),
                         peer_->window->verticalScrollBar()->sizeHint().width());
@@ -390,14 +374,6 @@ void TForm::after_first_paint(std::function<void()> action) {
     after_first_paint_.push_back(std::move(action));
     if (peer_->client->painted && after_first_paint_.size() == 1)
         QTimer::singleShot(0, peer_->client, [this] { run_after_first_paint(); });
-}
-
-void TForm::run_after_first_paint() {
-    for (const auto& action : std::exchange(after_first_paint_, {})) action();
-}
-
-void TForm::user_acted() {
-    if (Application()) Application()->user_acted();
 }
 
 void TForm::mark_changed(const TRect& r) {

@@ -17,6 +17,8 @@ TApplication* g_application = nullptr;
 // At pause 0 the program computes for this share of a frame, then shows it and gives the page
 // back until the next: the rest is the browser's, to draw and to take the clicks.
 constexpr double kComputeShare = 0.75;
+// What a pause may take from its end to make up for the time of coming back, in milliseconds.
+constexpr double kMostLateness = 0.5;
 
 std::string taken(char* text) {
     std::string copy(text ? text : "");
@@ -42,11 +44,6 @@ void show_error_box_modal(const std::string& caption, const std::string& text) {
 
 }  // namespace
 
-std::string error_box_text(const std::string& message) {
-    if (!message.empty() && static_cast<unsigned char>(message.back()) > '.') return message + ".";
-    return message;
-}
-
 // The page's events are taken from its queue; the application posts none of its own.
 class TApplication::EventReceiver {};
 
@@ -61,14 +58,6 @@ TApplication::~TApplication() {
 }
 
 TApplication* Application() { return g_application; }
-
-void TApplication::Initialize() {}
-
-void TApplication::CreateForm(TForm* form) {
-    if (main_form_) return;
-    main_form_ = form;
-    form->SetIconName(title_);
-}
 
 // A tab closed ends the page, run or not: until then the loop waits for the page's events.
 void TApplication::Run() {
@@ -120,45 +109,6 @@ void TApplication::ProcessMessages() {
 
 void TApplication::post_quit_request() { terminated_ = true; }
 
-void TApplication::set_locale_source(std::function<std::string()> source) {
-    locale_source_ = std::move(source);
-    read_locale_settings();
-}
-
-void TApplication::read_locale_settings() {
-    std::string s = locale_source_ ? locale_source_() : std::string();
-    decimal_separator_ = s.empty() ? "." : s;
-}
-
-std::optional<std::string> TApplication::invoke(const std::function<void()>& handler) {
-    try {
-        handler();
-        return std::nullopt;
-    } catch (const Exception& e) {
-        return e.Message();
-    } catch (const std::exception& e) {
-        return std::string(e.what());
-    } catch (...) {
-        return std::string("Erreur inconnue");
-    }
-}
-
-bool TApplication::dispatch(const std::function<void()>& handler) {
-    const auto failure = invoke(handler);
-    if (failure) ShowException(*failure);
-    return !failure;
-}
-
-void TApplication::ShowException(const std::string& message) {
-    last_error_shown_ = message;
-    FlushAll();
-    error_box_(title_, error_box_text(message));
-}
-
-void TApplication::ShowRepaintException(const std::string& message) {
-    if (message != last_error_shown_) ShowException(message);
-}
-
 void TApplication::set_error_box(ErrorBoxFunction f) {
     error_box_ = f ? std::move(f) : ErrorBoxFunction(show_error_box_modal);
 }
@@ -184,20 +134,19 @@ void TApplication::PauseUntil(std::chrono::steady_clock::time_point end) {
         return;
     }
     if (frame_due) FlushAll();
+    // Coming back to the program takes time of its own (Asyncify winds its stack up again): the
+    // page is given back that much less, so that the pause ends when it should.
+    static double lateness_ms = 0;
     const double left_ms = std::chrono::duration<double, std::milli>(end - now).count();
-    page_sleep_until(page_now() + left_ms);
+    const double due = page_now() + left_ms;
+    page_sleep_until(due - lateness_ms);
+    const double late = page_now() - due;
+    lateness_ms = std::clamp(lateness_ms + late / 2, 0.0, kMostLateness);
 }
 
 std::chrono::nanoseconds TApplication::frame_interval() const {
     if (frame_interval_) return *frame_interval_;
     return std::chrono::nanoseconds(1'000'000'000 / 60);
-}
-
-void TApplication::register_form(TForm* form) { forms_.push_back(form); }
-
-void TApplication::unregister_form(TForm* form) {
-    std::erase(forms_, form);
-    if (main_form_ == form) main_form_ = nullptr;
 }
 
 void Sleep(std::int32_t milliseconds) {

@@ -45,14 +45,6 @@ TEdit* edit_of(int handle) { return dynamic_cast<TEdit*>(control_of(handle)); }
 
 }  // namespace web
 
-TControl::TControl(TForm& owner, std::string name, TBounds b, TFont font)
-    : Name(std::move(name)), Left(b.Left), Top(b.Top), Width(b.Width), Height(b.Height),
-      Font(std::move(font)), owner_(owner) {}
-
-TWinControl::TWinControl(TForm& owner, std::string name, TBounds bounds, TFont font,
-                         int tab_order)
-    : TControl(owner, std::move(name), bounds, std::move(font)), TabOrder(tab_order) {}
-
 void TWinControl::SetAccessibleName(std::string_view name) {
     page_set_accessible_name(Name.c_str(), std::string(name).c_str());
 }

@@ -26,18 +26,8 @@ std::string TForm::Caption() const { return design_.Caption; }
 // A page has no taskbar entry: its title is the caption.
 void TForm::SetIconName(const std::string& name) { icon_name_ = name; }
 
-void TForm::register_control(TGraphicControl* c) {
-    graphic_.push_back(c);
-    auto* box = dynamic_cast<TPaintBox*>(c);
-    painting_order_.push_back({dynamic_cast<TLabel*>(c), box});
-    if (box) paint_boxes_.push_back(box);
-}
-void TForm::register_control(TWinControl* c) { win_.push_back(c); }
-
 void TForm::apply_tab_order() {
-    std::vector<TWinControl*> order = win_;
-    std::stable_sort(order.begin(), order.end(),
-                     [](auto* a, auto* b) { return a->TabOrder < b->TabOrder; });
+    const std::vector<TWinControl*> order = in_tab_order();
     std::vector<const char*> names;
     for (const TWinControl* c : order) names.push_back(c->Name.c_str());
     page_set_tab_order(names.data(), static_cast<int>(names.size()));
@@ -50,16 +40,10 @@ void TForm::apply_tab_order() {
 void TForm::Show() {
     if (peer_->shown) return;
     peer_->shown = true;
-    int right = 0, bottom = 0;
-    auto extend = [&](const TControl* c) {
-        right = std::max(right, c->Left + c->Width);
-        bottom = std::max(bottom, c->Top + c->Height);
-    };
-    for (auto* c : graphic_) extend(c);
-    for (auto* c : win_) extend(c);
-    page_size_client(right, bottom);
+    const TRect extent = controls_extent();
+    page_size_client(extent.right, extent.bottom);
     apply_tab_order();
-    FormPeer::repaint_area(*this, {0, 0, right, bottom});
+    FormPeer::repaint_area(*this, extent);
     Flush();
     page_painted();
     run_after_first_paint();
@@ -68,14 +52,6 @@ void TForm::Show() {
 void TForm::after_first_paint(std::function<void()> action) {
     after_first_paint_.push_back(std::move(action));
     if (peer_->shown) run_after_first_paint();
-}
-
-void TForm::run_after_first_paint() {
-    for (const auto& action : std::exchange(after_first_paint_, {})) action();
-}
-
-void TForm::user_acted() {
-    if (Application()) Application()->user_acted();
 }
 
 // Texts wait for the next flush (TEdit::SetText); pixels are found by the canvases' own record.

@@ -20,12 +20,14 @@ mergeInto(LibraryManager.library, {
       return copy;
     },
 
+    // The program waiting for an event goes on in a task of its own, not inside the handler of
+    // the page's event.
     post: function(kind, a, b, c, d) {
       Page.queue.push({kind: kind, a: a | 0, b: b | 0, c: c | 0, d: d | 0});
       if (Page.wake) {
         var wake = Page.wake;
         Page.wake = null;
-        wake();
+        Page.yield_now(wake);
       }
     },
 
@@ -98,19 +100,16 @@ mergeInto(LibraryManager.library, {
       return out.filter(function(r) { return !empty(r); });
     },
 
-    // A yield to the browser that is not held back by the clamp of nested timers.
+    // A yield to the browser that is not held back by the clamp of nested timers: `then` runs
+    // in a task of its own, once the page's pending events have been handled.
     channel: null,
-    after_yield: null,
+    after_yield: [],
     yield_now: function(then) {
       if (!Page.channel) {
         Page.channel = new MessageChannel();
-        Page.channel.port1.onmessage = function() {
-          var f = Page.after_yield;
-          Page.after_yield = null;
-          if (f) f();
-        };
+        Page.channel.port1.onmessage = function() { Page.after_yield.shift()(); };
       }
-      Page.after_yield = then;
+      Page.after_yield.push(then);
       Page.channel.port2.postMessage(0);
     },
 
@@ -185,8 +184,11 @@ mergeInto(LibraryManager.library, {
     el.addEventListener('keydown', function(e) {
       if (e.repeat && (e.key === 'Enter' || e.key === ' ')) e.preventDefault();
     });
-    el.addEventListener('pointerdown', function() { Page.post(Page.kinds.acted); });
-    el.addEventListener('click', function() { Page.post(Page.kinds.click, handle); });
+    // A press, by the pointer or by a key, is the user acting: a repaint's error may show again.
+    el.addEventListener('click', function() {
+      Page.post(Page.kinds.acted);
+      Page.post(Page.kinds.click, handle);
+    });
     Page.client.appendChild(el);
     Page.elements[id] = el;
   },
@@ -262,10 +264,13 @@ mergeInto(LibraryManager.library, {
 
   page_set_edit_text__deps: ['$Page'],
   page_set_edit_text: function(name, text) {
-    var el = Page.elements[UTF8ToString(name)];
-    el.value = UTF8ToString(text);
-    // A box the program writes shows the beginning of its text.
-    el.scrollLeft = 0;
+    var el = Page.elements[UTF8ToString(name)], value = UTF8ToString(text);
+    // The text it already shows changes nothing: most boxes keep theirs after each drop.
+    if (el.value === value) return;
+    el.value = value;
+    // A box the program writes shows the beginning of its text, as a pupil reads it; one that
+    // is not focused does so by itself.
+    if (document.activeElement === el) el.setSelectionRange(0, 0);
   },
 
   page_focus_first__deps: ['$Page'],
