@@ -129,6 +129,8 @@ async function main() {
     console.log(`run overhead: DEPART of 100 drops from height ${height} at 1 ms (${pauses} ` +
                 `pauses): ${median(overheadRun).toFixed(1)} ms; floor (${pauses} waits of 1 ms, ` +
                 `a MessageChannel message until the deadline): ${median(overheadFloor).toFixed(1)} ms`);
+    if (median(overheadRun) < pauses)
+      console.log(`  the run took less than its ${pauses} pauses of 1 ms: they are shorter than 1 ms`);
     printRatio('web_run_overhead', median(overheadRun) / median(overheadFloor), 1.05);
     // For information: the same run without its sleeps, the run's own work.
     await setFields(page.page, { Edit9: '0' });
