@@ -339,12 +339,19 @@ const cases = [
 
 async function runCase(browser, url, c, locale) {
   const { context, page, problems } = await openPage(browser, url, { locale });
+  let failure = null;
   try {
     await c.body(page, locale);
+  } catch (e) {
+    failure = e;
   } finally {
     await context.close();
   }
-  if (problems.length) throw new Error(`the page did what it must not:\n  ${problems.join('\n  ')}`);
+  // What the page did that it must not may be why the case failed: both are told.
+  const messages = [];
+  if (failure) messages.push(failure.message);
+  if (problems.length) messages.push(`the page did what it must not:\n  ${problems.join('\n  ')}`);
+  if (messages.length) throw new Error(messages.join('\n'));
 }
 
 async function main() {
