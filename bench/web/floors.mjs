@@ -108,7 +108,10 @@ let due = 0;
 async function pace() {
   if (performance.now() < due) return;
   show();
-  await new Promise((r) => requestAnimationFrame(() => { resume = r; channel.port2.postMessage(0); }));
+  await new Promise((r) => requestAnimationFrame(() => {
+    resume = r;
+    channel.port2.postMessage(0);
+  }));
   due = performance.now() + frame;
 }
 let state = 0;
@@ -178,7 +181,9 @@ board.fillStyle = '#00ff00'; board.fillRect(0, 0, 300, 300);
 board.fillStyle = '#ff0000';
 for (let i = 1; i <= 9; ++i)
   for (let j = 1; j <= 10 - i; ++j) {
-    board.beginPath(); board.arc((i - 1) * 15 + j * 30, 300 - i * 30, 8, 0, 2 * Math.PI); board.fill();
+    board.beginPath();
+    board.arc((i - 1) * 15 + j * 30, 300 - i * 30, 8, 0, 2 * Math.PI);
+    board.fill();
   }
 board.fillStyle = '#0000ff';
 board.beginPath(); board.arc(30, 254, 8, 0, 2 * Math.PI); board.fill();

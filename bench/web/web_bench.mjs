@@ -54,7 +54,10 @@ async function timedClick(page, id, seconds = 300) {
   const before = (await handledEvents(page)).filter((e) => e.id === id).length;
   await page.evaluate(() => {
     window.__frames = [];
-    const count = (t) => { window.__frames.push(t); window.__counting = requestAnimationFrame(count); };
+    const count = (t) => {
+      window.__frames.push(t);
+      window.__counting = requestAnimationFrame(count);
+    };
     window.__counting = requestAnimationFrame(count);
   });
   await page.click(`#${id}`, { noWaitAfter: true });
@@ -102,7 +105,8 @@ async function main() {
       return fileUrl(file);
     };
     console.log(`Chromium ${browser.version()}, ${PAGE}, medians of ${REPETITIONS} ` +
-                `(paced runs ${PACED_REPETITIONS}, loads ${LOADS}), each taken in turn with its floor`);
+                `(paced runs ${PACED_REPETITIONS}, loads ${LOADS}), each taken in turn with its ` +
+                'floor');
 
     console.log(`file: ${size} bytes (${(size / 1024).toFixed(1)} KiB), at most 1 MiB`);
     printRatio('web_file_size', size / (1024 * 1024), 1.0);
@@ -128,9 +132,11 @@ async function main() {
     }
     console.log(`run overhead: DEPART of 100 drops from height ${height} at 1 ms (${pauses} ` +
                 `pauses): ${median(overheadRun).toFixed(1)} ms; floor (${pauses} waits of 1 ms, ` +
-                `a MessageChannel message until the deadline): ${median(overheadFloor).toFixed(1)} ms`);
+                'a MessageChannel message until the deadline): ' +
+                `${median(overheadFloor).toFixed(1)} ms`);
     if (median(overheadRun) < pauses)
-      console.log(`  the run took less than its ${pauses} pauses of 1 ms: they are shorter than 1 ms`);
+      console.log(`  the run took less than its ${pauses} pauses of 1 ms: they are shorter ` +
+                  'than 1 ms');
     printRatio('web_run_overhead', median(overheadRun) / median(overheadFloor), 1.05);
     // For information: the same run without its sleeps, the run's own work.
     await setFields(page.page, { Edit9: '0' });
@@ -159,7 +165,8 @@ async function main() {
                 `${(median(pacedRun) / 1000).toFixed(3)} s; floor (the same drops drawn into ` +
                 `pixel buffers, blitted once per animation frame): ` +
                 `${(median(pacedFloor) / 1000).toFixed(3)} s`);
-    console.log(`  animation frames a second during the run ${median(runFrames).toFixed(1)}, during ` +
+    console.log('  animation frames a second during the run ' +
+                `${median(runFrames).toFixed(1)}, during ` +
                 `the floor ${median(floorFrames).toFixed(1)}`);
     printRatio('web_paced_run', median(pacedRun) / median(pacedFloor), 2.5);
 
@@ -190,7 +197,8 @@ async function main() {
       }
     }
     console.log(`load: navigation to the first complete paint ${median(loadRun).toFixed(1)} ms ` +
-                `(range ${Math.min(...loadRun).toFixed(1)} to ${Math.max(...loadRun).toFixed(1)});` +
+                `(range ${Math.min(...loadRun).toFixed(1)} to ` +
+                `${Math.max(...loadRun).toFixed(1)});` +
                 ` floor (the same controls and canvases, filled by a few lines of script): ` +
                 `${median(loadFloorTimes).toFixed(1)} ms`);
     console.log(`  the document parsed (DOMContentLoaded) at ${median(parsedRun).toFixed(1)} ms, ` +

@@ -93,7 +93,8 @@ export async function waitFor(page, predicate, arg, what, seconds = 60) {
   try {
     await page.waitForFunction(predicate, arg, { timeout: seconds * 1000, polling: 5 });
   } catch (e) {
-    if (e.name === 'TimeoutError') throw new Error(`gave up after ${seconds} s waiting for ${what}`);
+    if (e.name === 'TimeoutError')
+      throw new Error(`gave up after ${seconds} s waiting for ${what}`);
     throw e;
   }
 }
