@@ -1,8 +1,9 @@
 // What the desktop's window shows, for the browser tests to compare the page with: one command
 // per process, on a fresh window as a launch has it, printed as one JSON object.
 //   desktop_reference first-paint       the two paint boxes' pixels after the first repaint,
-//                                       every field's text, the controls' accessible names and
-//                                       descriptions, the tab order, the decimal separator
+//                                       every field's text, the controls' designed bounds,
+//                                       accessible names and descriptions, the tab order, the
+//                                       focus, the caption and window colour
 //   desktop_reference run H N P         a run of N drops from height H at pause P through
 //                                       DEPART: Edit7 and the eleven output boxes
 //   desktop_reference error H           H in the height and DEPART: what the error box shows
@@ -50,9 +51,14 @@ std::string accessible_text(QWidget* w, QAccessible::Text which) {
     return iface ? iface->text(which).toStdString() : std::string();
 }
 
+json bounds(const platform::TControl& c) {
+    return {{"left", c.Left}, {"top", c.Top}, {"width", c.Width}, {"height", c.Height}};
+}
+
 json paint_box(const platform::TPaintBox& box) {
     QWidget* speaker = platform::accessible_widget(box);
-    return {{"width", box.pixels().width()},
+    return {{"bounds", bounds(box)},
+            {"width", box.pixels().width()},
             {"height", box.pixels().height()},
             {"rgb", hex_pixels(box.pixels())},
             {"accessible_name", accessible_text(speaker, QAccessible::Name)},
@@ -64,6 +70,7 @@ json first_paint(TForm1& form) {
     for (const platform::TWinControl* c : form.win_controls()) {
         json entry = {
             {"name", c->Name},
+            {"bounds", bounds(*c)},
             {"tab_order", c->TabOrder},
             {"accessible_name", accessible_text(platform::widget(*c), QAccessible::Name)}};
         if (auto* edit = dynamic_cast<const platform::TEdit*>(c)) entry["text"] = edit->Text();
@@ -75,6 +82,7 @@ json first_paint(TForm1& form) {
     if (QLineEdit* height = platform::line_edit(form.Edit1))
         selected = height->selectedText().toStdString();
     return {{"caption", form.Caption()},
+            {"colour", form.Color()},
             {"focus", focus},
             {"Edit1_selected", selected},
             {"PaintBox1", paint_box(form.PaintBox1)},

@@ -174,6 +174,34 @@ const cases = [
     },
   },
   {
+    name: 'layout: the client area, and each field, button and canvas at its designed place',
+    async body(page) {
+      const want = desktop(['first-paint']);
+      const placed = [...want.controls, { name: 'PaintBox1', ...want.PaintBox1 },
+                      { name: 'PaintBox2', ...want.PaintBox2 }];
+      const got = await page.evaluate((names) => {
+        const client = document.getElementById('client');
+        const origin = client.getBoundingClientRect();
+        const boxes = {};
+        for (const n of names) {
+          const r = document.getElementById(n)?.getBoundingClientRect();
+          if (r) boxes[n] = { left: r.left - origin.left, top: r.top - origin.top,
+                              width: r.width, height: r.height };
+        }
+        return { width: origin.width, height: origin.height,
+                 colour: getComputedStyle(client).backgroundColor, boxes };
+      }, placed.map((c) => c.name));
+      for (const c of placed) assert.deepEqual(got.boxes[c.name], c.bounds, `${c.name}'s bounds`);
+      // The controls reach the client area's right and bottom edges.
+      const right = Math.max(...placed.map((c) => c.bounds.left + c.bounds.width));
+      const bottom = Math.max(...placed.map((c) => c.bounds.top + c.bounds.height));
+      assert.deepEqual([got.width, got.height], [right, bottom], "the client area's size");
+      const c = want.colour;
+      assert.equal(got.colour, `rgb(${c >> 16}, ${(c >> 8) & 255}, ${c & 255})`,
+                   "the client area's colour");
+    },
+  },
+  {
     name: 'first run of a launch: height 9, 100 drops, pause 0, as the desktop and galton-sim',
     async body(page) {
       const got = await run(page, 9, 100, 0);
