@@ -12,6 +12,8 @@
 #include <cmath>
 #include <cstring>
 
+#include "analysis/wording.h"
+
 namespace analysis {
 
 namespace {
@@ -143,7 +145,7 @@ void paint(QPainter& p, const FigureData& data) {
 }  // namespace
 
 std::string drops_text(std::int32_t drops) {
-    return std::to_string(drops) + (drops == 1 ? " lâché" : " lâchés");
+    return grouped(drops) + (drops == 1 ? " lâché" : " lâchés");
 }
 
 std::string figure_format(const std::string& path) {

@@ -18,7 +18,7 @@ struct FigureData {
     std::optional<Statistics> stats;      // shown in a caption when given
 };
 
-// A number of drops in words, as the figure's title says it: "1 lâché", "100 lâchés".
+// A number of drops in words, as the figure's title says it: "1 lâché", "1 000 lâchés".
 std::string drops_text(std::int32_t drops);
 
 // "svg" or "png" from the file name's extension (any case), or empty.

@@ -25,7 +25,11 @@ struct SimulatedP {
 };
 
 struct Statistics {
-    double moyenne = 0;     // mean bin over the drops
+    double moyenne = 0;  // mean bin over the drops
+    // The exact test of the mean: a drop's bin is its number of right steps, so on a fair board
+    // the drops' n E steps are n E fair coins. The probability of a mean at least as far from
+    // E / 2, either way.
+    double p_moyenne = 1;
     double ecart_type = 0;  // population standard deviation of the bin
     double theorie_moyenne = 0;
     double theorie_ecart_type = 0;

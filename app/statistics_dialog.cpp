@@ -50,8 +50,9 @@ StatisticsDialog::StatisticsDialog(QWidget* parent, const RunResults& run,
             .arg(to_qstring(analysis::drops_text(run.drops)));
     layout->addWidget(named_label(heading, QStringLiteral("Série"), content));
 
-    // The bins as in the copy: count, frequency and the law's percentage, then their sums.
-    const Table table = results_table(run, &stats, separator);
+    // The bins as in the copy, to three digits: count, frequency and the law's percentage, then
+    // their sums.
+    const Table table = results_table(run, &stats, separator, Digits::three);
     constexpr int kBinRows = 11;  // ten bins and their sum
     auto* bins = new QTableWidget(kBinRows, 3, content);
     bins->setObjectName("cases");
