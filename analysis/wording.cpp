@@ -37,8 +37,10 @@ std::string below_limits(double value, std::initializer_list<double> limits) {
     std::string text = fixed(value, decimals);
     for (const double limit : limits) {
         if (value < limit && std::strtod(text.c_str(), nullptr) >= limit) {
-            const double scale = std::pow(10.0, decimals);
-            text = fixed(std::floor(value * scale) / scale, decimals);
+            // The digits of the value's own magnitude, which rounding had carried one up.
+            const int cut = 2 - static_cast<int>(std::floor(std::log10(value)));
+            const double scale = std::pow(10.0, cut);
+            text = fixed(std::floor(value * scale) / scale, cut);
             break;
         }
     }
