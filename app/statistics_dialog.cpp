@@ -107,12 +107,14 @@ StatisticsDialog::StatisticsDialog(QWidget* parent, const RunResults& run,
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     outer->addWidget(buttons);
 
-    constexpr int kWidth = 820;
-    content->setMinimumWidth(kWidth - 40);
-    int content_height = content->layout()->totalHeightForWidth(kWidth - 40);
-    if (content_height < 0) content_height = content->sizeHint().height();
-    const int wanted = content_height + buttons->sizeHint().height() + 40;
+    // Within the screen, with room for the window manager's frame, unknown until it is shown.
     const QRect available =
         (parent ? parent->screen() : QGuiApplication::primaryScreen())->availableGeometry();
-    resize(std::min(kWidth, available.width()), std::min(wanted, available.height() - 40));
+    constexpr int kWidth = 820;
+    const int width = std::min(kWidth, available.width() - 20);
+    content->setMinimumWidth(width - 40);
+    int content_height = content->layout()->totalHeightForWidth(width - 40);
+    if (content_height < 0) content_height = content->sizeHint().height();
+    const int wanted = content_height + buttons->sizeHint().height() + 40;
+    resize(width, std::min(wanted, available.height() - 40));
 }

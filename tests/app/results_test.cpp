@@ -1,16 +1,22 @@
 // What a finished run leaves for the results menu, whatever happens after it, and what the
 // statistics say to a pupil.
-#include "analysis/figure.h"
 #include "app/results.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QDialog>
+#include <QLabel>
 #include <QMimeData>
+#include <QPushButton>
+#include <QScreen>
+#include <QTableWidget>
 #include <algorithm>
 #include <cmath>
 #include <map>
 
+#include "analysis/figure.h"
+#include "analysis/wording.h"
 #include "app/results_menu.h"
 #include "platform/numbers.h"
 #include "window_fixture.h"
@@ -34,6 +40,27 @@ class ResultsTest : public WindowTest {
         QGuiApplication::clipboard()->clear();
         results().copy_action()->trigger();
         return QGuiApplication::clipboard()->mimeData()->text().toStdString();
+    }
+
+    // Runs `act` on the statistics dialog once it is shown, then closes it.
+    void with_statistics(const std::function<void(QDialog&)>& act) {
+        bool seen = false;
+        QTimer::singleShot(0, [&] {
+            auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+            ASSERT_NE(dialog, nullptr) << "no statistics dialog";
+            seen = true;
+            act(*dialog);
+            dialog->reject();
+        });
+        results().statistics_action()->trigger();
+        EXPECT_TRUE(seen);
+    }
+
+    // The text of the dialog's value named `name` for a screen reader.
+    static std::string label_text(const QDialog& dialog, const std::string& name) {
+        for (const QLabel* label : dialog.findChildren<QLabel*>())
+            if (label->accessibleName().toStdString() == name) return label->text().toStdString();
+        return "(no value named " + name + ")";
     }
 
     // The rows of the copy that name a single value: "hauteur", "lâchés" ...
@@ -123,6 +150,62 @@ TEST_F(ResultsTest, WhatEachRunLeaves) {
         EXPECT_EQ(copied_row("khi2").empty(), !law);
         open_window();
     }
+}
+
+// A second run, whose statistics were asked for after the first: the copy and the dialog give
+// the second run's, not the first's kept.
+TEST_F(ResultsTest, EachRunHasItsOwnStatistics) {
+    run("9", "100");
+    const std::string first = copied_row("moyenne");
+    const auto first_effectifs = form->etat.effectifs;
+    run("9", "100");
+    const auto second_effectifs = form->etat.effectifs;
+    ASSERT_NE(second_effectifs, first_effectifs) << "the runs must differ for this test";
+    const analysis::Statistics second = analysis::statistics(9, second_effectifs, 100);
+    const std::string separator = platform::Application()->DecimalSeparator();
+    EXPECT_EQ(copied_row("moyenne"), platform::FloatToStr(second.moyenne, separator))
+        << "the first run's: " << first;
+    EXPECT_EQ(copied_row("khi2"), platform::FloatToStr(second.khi2, separator));
+    with_statistics([&](QDialog& dialog) {
+        EXPECT_EQ(label_text(dialog, "Moyenne observée"),
+                  analysis::significant(second.moyenne, separator));
+        EXPECT_EQ(label_text(dialog, "Khi2"), analysis::significant(second.khi2, separator));
+    });
+}
+
+// The dialog's table with its sums, its values to three digits in the window's separator, and
+// the whole of it, the Fermer button included, on the screen: the content scrolls instead.
+TEST_F(ResultsTest, TheStatisticsDialogShowsTheSumsAndFitsTheScreen) {
+    platform::Application()->set_locale_source([] { return std::string(","); });
+    run("9", "100");
+    const analysis::Statistics st = analysis::statistics(9, form->etat.effectifs, 100);
+    with_statistics([&](QDialog& dialog) {
+        const auto* bins = dialog.findChild<QTableWidget*>("cases");
+        ASSERT_NE(bins, nullptr);
+        ASSERT_EQ(bins->rowCount(), 11);
+        ASSERT_EQ(bins->columnCount(), 3);
+        EXPECT_EQ(bins->verticalHeaderItem(10)->text().toStdString(), "somme");
+        EXPECT_EQ(bins->item(10, 0)->text().toStdString(), "100");
+        EXPECT_EQ(bins->item(10, 1)->text().toStdString(), "100");
+        EXPECT_EQ(bins->item(10, 2)->text().toStdString(), "100");
+        EXPECT_EQ(bins->item(0, 2)->text().toStdString(), "0,195") << "the law, 100 / 512";
+        EXPECT_EQ(label_text(dialog, "Écart-type observé"),
+                  analysis::significant(st.ecart_type, ","));
+        EXPECT_EQ(label_text(dialog, "p"), analysis::probability(st.p, ","));
+        EXPECT_EQ(label_text(dialog, "Écart-type observé").find(','), 1u);
+
+        const QRect screen = dialog.screen()->availableGeometry();
+        EXPECT_TRUE(screen.contains(dialog.frameGeometry()))
+            << "the dialog " << dialog.frameGeometry().height() << " high on a screen "
+            << screen.height() << " high";
+        const QPushButton* close = nullptr;
+        for (const QPushButton* b : dialog.findChildren<QPushButton*>())
+            if (b->text() == "Fermer") close = b;
+        ASSERT_NE(close, nullptr);
+        EXPECT_TRUE(screen.contains(QRect(close->mapToGlobal(QPoint(0, 0)), close->size())))
+            << "Fermer off the screen";
+    });
+    platform::Application()->set_locale_source([] { return std::string("."); });
 }
 
 // A number of a sentence as a reader reads it: "0,195", "1 000", "moins de 0,1" (as 0).
