@@ -79,10 +79,11 @@ std::string probability(double p, std::string_view separator) {
 }
 
 std::string percent(double p, std::string_view separator) {
-    if (p < 0.001) return "moins de " + with_separator("0.1", separator) + " %";
+    const std::string unit = no_break_space + "%";
+    if (p < 0.001) return "moins de " + with_separator("0.1", separator) + unit;
     const double share = p * 100;
-    if (decimals_for(share) <= 0) return grouped(std::llround(share)) + " %";
-    return with_separator(below_limits(share, {5, 1, 0.1}), separator) + " %";
+    if (decimals_for(share) <= 0) return grouped(std::llround(share)) + unit;
+    return with_separator(below_limits(share, {5, 1, 0.1}), separator) + unit;
 }
 
 std::string counted(const std::string& number, double value, std::string_view noun) {

@@ -17,7 +17,8 @@ std::string significant(double value, std::string_view separator);
 // rounded where rounding would reach 0.05, 0.01 or 0.001 from below (0.049996 gives "0,0499").
 std::string probability(double p, std::string_view separator);
 
-// A probability as a share of series: "83,4 %", "4,98 %", "moins de 0,1 %"; the same rule.
+// A probability as a share of series: "83,4 %", "4,98 %", "moins de 0,1 %" (a no-break space
+// before "%"); the same rule.
 std::string percent(double p, std::string_view separator);
 
 // An integer with its thousands apart by no-break spaces: "100 000".

@@ -173,18 +173,19 @@ std::vector<Explained> explain(const RunResults& r, const analysis::Statistics& 
     if (!st.simule) {
         lines.push_back({"Effectif théorique minimal", real(fewest),
                          "La plus petite case attend " + fewest_text +
-                             ", au moins 5 : la loi du khi2 convient pour calculer p."});
+                             ", au moins\u00a05 : la loi du khi2 convient pour calculer p."});
         lines.push_back({"p", analysis::probability(st.p, sep),
                          "Sur une planche équilibrée, un écart au moins aussi grand arrive dans " +
                              percent(st.p, sep) + series + " : " + verdict(st.p) + "."});
         return lines;
     }
     const analysis::SimulatedP& sim = *st.simule;
-    lines.push_back({"Effectif théorique minimal", real(fewest),
-                     "Attention : avec seulement " + drops + ", la plus petite case n'attend que " +
-                         fewest_text +
-                         ", moins de 5 : la loi du khi2 décrit mal un si petit effectif, c'est le "
-                         "p simulé qui compte."});
+    lines.push_back(
+        {"Effectif théorique minimal", real(fewest),
+         "Attention : avec seulement " + drops + ", la plus petite case n'attend que " +
+             fewest_text +
+             ", moins de\u00a05 : la loi du khi2 décrit mal un si petit effectif, c'est le "
+             "p simulé qui compte."});
     lines.push_back({"p", analysis::probability(st.p, sep),
                      "D'après la loi du khi2, sur une planche équilibrée, un écart au moins aussi "
                      "grand arriverait dans " +

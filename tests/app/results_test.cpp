@@ -355,8 +355,8 @@ TEST(Explain, EverySentenceIsTrueOfItsRun) {
                     shown_as(number_after(smallest, "La plus petite case attend "), fewest))
             << smallest;
         EXPECT_TRUE(says(smallest, fewest >= 2 ? " billes," : " bille,")) << smallest;
-        EXPECT_EQ(says(smallest, "moins de 5 : la loi du khi2 décrit mal"), c.few) << smallest;
-        EXPECT_EQ(says(smallest, "au moins 5 : la loi du khi2 convient"), !c.few) << smallest;
+        EXPECT_EQ(says(smallest, "moins de\u00a05 : la loi du khi2 décrit mal"), c.few) << smallest;
+        EXPECT_EQ(says(smallest, "au moins\u00a05 : la loi du khi2 convient"), !c.few) << smallest;
 
         const std::string chi = said["p"];
         EXPECT_TRUE(shown_as(read_number(shown["p"]), st.p, 0.001) ||
@@ -400,13 +400,14 @@ TEST(Explain, OneDropWordForWord) {
     const analysis::Statistics st = analysis::statistics(9, r.effectifs, 1, 1000);
     const std::vector<Explained> lines = explain(r, st, ",");
     ASSERT_GE(lines.size(), 7u);
-    EXPECT_EQ(lines[0].sentence,
-              "La moyenne observée (2) s'écarte de 2,5 cases de la moyenne théorique 4,5. Sur une "
-              "planche équilibrée, un écart au moins aussi grand arrive dans 18,0 % des séries de "
-              "1 lâché : c'est compatible avec le hasard.");
+    EXPECT_EQ(
+        lines[0].sentence,
+        "La moyenne observée (2) s'écarte de 2,5 cases de la moyenne théorique 4,5. Sur une "
+        "planche équilibrée, un écart au moins aussi grand arrive dans 18,0\u00a0% des séries de "
+        "1 lâché : c'est compatible avec le hasard.");
     EXPECT_EQ(lines[6].sentence,
               "Attention : avec seulement 1 lâché, la plus petite case n'attend que 0,00195 "
-              "bille, moins de 5 : la loi du khi2 décrit mal un si petit effectif, c'est le p "
+              "bille, moins de\u00a05 : la loi du khi2 décrit mal un si petit effectif, c'est le p "
               "simulé qui compte.");
 }
 
