@@ -15,7 +15,7 @@ TEST_DEPS    := appstream desktop-file-utils hicolor-icon-theme scdoc dpkg-dev f
 PACKAGE_BUILD ?= build-package
 PACKAGE_DEPS := scdoc dpkg-dev file lintian
 
-.PHONY: all deps build run test test-clang sanitize bench install fuzz package clean
+.PHONY: all deps build run test test-clang sanitize bench install fuzz package web clean
 
 all: build
 
@@ -31,10 +31,24 @@ build: deps $(BUILD)/CMakeCache.txt
 run: build
 	$(BUILD)/bin/talvo1
 
-# The test tools come first, so that configuring finds scdoc and renders the manual pages.
+# The web page, from the same sources: one self-contained file, $(WEB_BUILD)/talvo1.html. Debian's
+# emscripten finds its JavaScript parser (acorn) only through NODE_PATH.
+WEB_BUILD ?= build-web
+WEB_DEPS  := emscripten node-acorn
+WEB_ENV   := NODE_PATH=/usr/share/nodejs
+web:
+	@scripts/ensure-deps $(WEB_DEPS)
+	@[ -f $(WEB_BUILD)/CMakeCache.txt ] || \
+	  $(WEB_ENV) emcmake cmake -S . -B $(WEB_BUILD) -DCMAKE_BUILD_TYPE=Release $(CMAKE_FLAGS)
+	$(WEB_ENV) cmake --build $(WEB_BUILD) -j $(JOBS)
+	@echo "web: $(WEB_BUILD)/talvo1.html"
+
+# The test tools come first, so that configuring finds scdoc and renders the manual pages; the web
+# page is built for the browser tests.
 test:
 	@scripts/ensure-deps $(TEST_DEPS)
 	@$(MAKE) --no-print-directory build
+	@$(MAKE) --no-print-directory web
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 
 # The suite built by clang, in Release (CI's second compiler).
@@ -117,4 +131,4 @@ package: deps
 	@echo "package: $$(ls $(PACKAGE_BUILD)/*.deb)"
 
 clean:
-	rm -rf $(BUILD) $(CLANG_BUILD) build-sanitize $(FUZZ_BUILD) $(PACKAGE_BUILD)
+	rm -rf $(BUILD) $(CLANG_BUILD) build-sanitize $(FUZZ_BUILD) $(PACKAGE_BUILD) $(WEB_BUILD)

@@ -15,7 +15,8 @@
 #include "analysis/figure.h"
 #include "app/statistics_dialog.h"
 #include "app/talvo.h"
-#include "platform/qt_bridge.h"
+#include "platform/qt/qt_bridge.h"
+#include "platform/qt/widgets.h"
 
 using platform::to_qrect;
 using platform::to_qstring;
@@ -57,14 +58,14 @@ class ResultsMenu::Watcher : public QObject {
     bool eventFilter(QObject* watched, QEvent* e) override {
         auto* widget = static_cast<QWidget*>(watched);
         // Qt makes a context menu request of the Menu key, not of Shift+F10.
-        if (e->type() == QEvent::KeyPress && widget != menu_.form_.client() &&
+        if (e->type() == QEvent::KeyPress && widget != platform::client(menu_.form_) &&
             shift_f10(*static_cast<QKeyEvent*>(e))) {
             menu_.popup(widget->mapToGlobal(QPoint(0, widget->height())));
             return true;
         }
         if (e->type() != QEvent::ContextMenu) return false;
         const auto* event = static_cast<QContextMenuEvent*>(e);
-        if (widget == menu_.form_.client()) {
+        if (widget == platform::client(menu_.form_)) {
             if (event->reason() != QContextMenuEvent::Mouse ||
                 !on_a_paint_box(menu_.form_, event->pos()))
                 return false;
@@ -83,14 +84,14 @@ class ResultsMenu::Watcher : public QObject {
 
 ResultsMenu::ResultsMenu(TForm1& form)
     : form_(form),
-      menu_(std::make_unique<QMenu>(form.window())),
+      menu_(std::make_unique<QMenu>(platform::window(form))),
       watcher_(std::make_unique<Watcher>(*this)) {
     menu_->setObjectName("resultats");
     const auto add = [&](const char* text, QKeySequence keys, void (ResultsMenu::*act)()) {
         QAction* action = menu_->addAction(QString::fromUtf8(text));
         action->setShortcut(keys);
         // Anywhere in the window, a field with the focus included.
-        form_.window()->addAction(action);
+        platform::window(form_)->addAction(action);
         QObject::connect(action, &QAction::triggered, [this, act] {
             platform::Application()->dispatch([this, act] { (this->*act)(); });
         });
@@ -102,9 +103,9 @@ ResultsMenu::ResultsMenu(TForm1& form)
         add("Enregistrer l'histogramme…", QKeySequence(Qt::CTRL | Qt::Key_S), &ResultsMenu::save);
     statistics_ =
         add("Statistiques de la dernière série…", QKeySequence(), &ResultsMenu::show_statistics);
-    form_.client()->installEventFilter(watcher_.get());
+    platform::client(form_)->installEventFilter(watcher_.get());
     for (platform::TButton* button : {&form_.Button1, &form_.Button2, &form_.Button3})
-        button->widget()->installEventFilter(watcher_.get());
+        platform::widget(*button)->installEventFilter(watcher_.get());
     refresh();
 }
 
@@ -155,7 +156,7 @@ void ResultsMenu::copy() {
 
 void ResultsMenu::save() {
     if (!last_ || running_ || !has_law(*last_)) return;
-    QFileDialog dialog(form_.window(), QStringLiteral("Enregistrer l'histogramme"));
+    QFileDialog dialog(platform::window(form_), QStringLiteral("Enregistrer l'histogramme"));
     dialog.setObjectName("enregistrer");
     // Qt's own dialog, the same on every desktop and in French through Qt's translation.
     dialog.setOption(QFileDialog::DontUseNativeDialog);
@@ -190,6 +191,12 @@ void ResultsMenu::save() {
 
 void ResultsMenu::show_statistics() {
     if (!last_ || running_ || !has_law(*last_)) return;
-    StatisticsDialog dialog(form_.window(), *last_, statistics(), separator());
+    StatisticsDialog dialog(platform::window(form_), *last_, statistics(), separator());
     dialog.exec();
 }
+
+std::unique_ptr<RunListener> make_results_menu(TForm1& form) {
+    return std::make_unique<ResultsMenu>(form);
+}
+
+ResultsMenu& TForm1::results_menu() { return static_cast<ResultsMenu&>(*results_menu_); }

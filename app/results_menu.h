@@ -8,20 +8,21 @@
 
 #include "analysis/statistics.h"
 #include "app/results.h"
+#include "app/run_listener.h"
 
 class QAction;
 class QMenu;
 class TForm1;
 
-class ResultsMenu {
+class ResultsMenu : public RunListener {
   public:
     explicit ResultsMenu(TForm1& form);
-    ~ResultsMenu();
+    ~ResultsMenu() override;
 
     // A run's drops begin: the items are greyed until it ends.
-    void run_started();
+    void run_started() override;
     // The run is over; a run that did no drop leaves no results.
-    void run_ended(const RunResults& results);
+    void run_ended(const RunResults& results) override;
 
     const std::optional<RunResults>& last_run() const { return last_; }
 

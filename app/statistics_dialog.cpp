@@ -13,7 +13,7 @@
 #include <algorithm>
 
 #include "analysis/figure.h"
-#include "platform/qt_bridge.h"
+#include "platform/qt/qt_bridge.h"
 
 using platform::to_qstring;
 

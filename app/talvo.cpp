@@ -2,7 +2,6 @@
 
 #include <limits>
 
-#include "app/results_menu.h"
 #include "platform/numbers.h"
 #include "views/board_view.h"
 
@@ -74,7 +73,7 @@ TForm1::TForm1()
     Edit7.PreferNoShaping();
     for (platform::TEdit* box : sorties()) box->PreferNoShaping();
     describe_for_screen_readers();
-    results_menu_ = std::make_unique<ResultsMenu>(*this);
+    results_menu_ = make_results_menu(*this);
 }
 
 TForm1::~TForm1() = default;
@@ -179,7 +178,7 @@ void TForm1::tir(TObject*) {
     views::afficher_frequences(sorties(), etat.frequences, etat.somme, separator());
     const std::int32_t run_height = etat.hauteur_lache;
     bool mixed_heights = false;
-    results_menu_->run_started();
+    if (results_menu_) results_menu_->run_started();
 
     // A prepare during the run that reads a height outside 1 to 9 ends it, as STOP does.
     while (n <= etat.nombre_laches && !etat.arret && height_in_range(etat.hauteur_lache)) {
@@ -220,6 +219,7 @@ void TForm1::tir(TObject*) {
     // A prepare in the last pause zeroed the frequencies: the snapshot is that of the counters.
     if (done > 0) etat.calculer_frequences(done);
     etat.figer_resultats();
+    if (results_menu_)
     results_menu_->run_ended(
         {run_height, mixed_heights, done, etat.effectifs, etat.frequences, etat.somme});
     // The run's last frame: its final picture and texts, whoever started it.

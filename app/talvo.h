@@ -3,9 +3,10 @@
 
 #include <memory>
 
+#include "app/run_listener.h"
 #include "model/simulation.h"
-#include "platform/controls.h"
 #include "platform/application.h"
+#include "platform/controls.h"
 #include "views/histogram_view.h"
 
 class ResultsMenu;
@@ -60,8 +61,8 @@ public:
     // Whether a call of tir is under way; a DEPART meanwhile does nothing.
     bool running() const { return running_; }
 
-    // What the last finished run leaves: the menu of the board and the histogram.
-    ResultsMenu& results_menu() { return *results_menu_; }
+    // What the last finished run leaves: the desktop's menu of the board and the histogram.
+    ResultsMenu& results_menu();
 
 private:
     void describe_for_screen_readers();
@@ -73,5 +74,5 @@ private:
     // Whether the ball is drawn at a ball place. A prepare that draws no ball leaves x_bille,
     // y_bille at the top peg's centre, from where a moving ball would erase pegs.
     bool ball_placed_ = false;
-    std::unique_ptr<ResultsMenu> results_menu_;
+    std::unique_ptr<RunListener> results_menu_;
 };

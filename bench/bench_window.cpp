@@ -1,8 +1,10 @@
 #include "bench_window.h"
 
+#include <unistd.h>
+
 #include <QPaintEvent>
-#include <QPushButton>
 #include <QPainter>
+#include <QPushButton>
 #include <QTest>
 #include <QTimer>
 #include <algorithm>
@@ -12,12 +14,11 @@
 #include <stdexcept>
 #include <thread>
 
-#include <unistd.h>
-
 #include "model/generator.h"
 #include "model/simulation.h"
 #include "platform/numbers.h"
-#include "platform/qt_bridge.h"
+#include "platform/qt/qt_bridge.h"
+#include "platform/qt/widgets.h"
 
 namespace bench {
 
@@ -136,7 +137,8 @@ WindowBench::WindowBench(int& argc, char** argv)
     form_->Show();
     floor_ = std::make_unique<FloorWindow>();
     floor_->show();
-    if (!QTest::qWaitForWindowExposed(form_->window()) || !QTest::qWaitForWindowExposed(floor_.get()))
+    if (!QTest::qWaitForWindowExposed(platform::window(*form_)) ||
+        !QTest::qWaitForWindowExposed(floor_.get()))
         throw std::runtime_error("the windows were not exposed");
     for (int i = 0; i < 10; ++i) application_->ProcessMessages();
 }
@@ -240,10 +242,10 @@ double WindowBench::stop_seconds(int at_pause) {
     QObject::connect(&timer, &QTimer::timeout, [&] {
         if (++pauses != at_pause) return;
         clicked = Clock::now();
-        QTest::mouseClick(form_->Button3.push_button(), Qt::LeftButton);
+        QTest::mouseClick(platform::push_button(form_->Button3), Qt::LeftButton);
     });
     timer.start();
-    QTest::mouseClick(form_->Button2.push_button(), Qt::LeftButton);
+    QTest::mouseClick(platform::push_button(form_->Button2), Qt::LeftButton);
     const double elapsed = seconds_since(clicked);
     timer.stop();
     if (!form_->etat.arret || pauses < at_pause) throw std::runtime_error("STOP did not end the run");

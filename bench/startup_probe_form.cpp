@@ -2,8 +2,10 @@
 // builds them, ended right after the first completed repaint of the main window.
 #include "app/entry.h"
 #include "app/talvo.h"
+#include "platform/qt/widgets.h"
 #include "startup_probe.h"
 
 int main(int argc, char* argv[]) {
-    return run_program(argc, argv, [](TForm1& form) { bench::report_first_paint(form.client()); });
+    return run_program(argc, argv,
+                       [](TForm1& form) { bench::report_first_paint(platform::client(form)); });
 }

@@ -4,6 +4,7 @@
 #include <cassert>
 #include <cfloat>
 #include <cmath>
+#include <cstring>
 
 namespace model {
 
@@ -109,7 +110,8 @@ SoftExtended::SoftExtended(std::int32_t value) {
 }
 
 SoftExtended::SoftExtended(double value) {
-    const auto bits = std::bit_cast<std::uint64_t>(value);
+    std::uint64_t bits;  // std::bit_cast, which WebAssembly's standard library lacks
+    std::memcpy(&bits, &value, sizeof bits);
     const bool negative = bits >> 63;
     const auto biased = static_cast<std::int32_t>((bits >> 52) & 0x7FF);
     std::uint64_t fraction = bits & ((std::uint64_t{1} << 52) - 1);

@@ -12,8 +12,6 @@
 #include "platform/form.h"
 #include "platform/numbers.h"
 
-class QTranslator;
-
 namespace platform {
 
 // The text and caption of the error box.
@@ -31,7 +29,7 @@ using ErrorBoxFunction = std::function<void(const std::string& caption, const st
 
 class TApplication : public TObject {
 public:
-    // Needs the QApplication to exist.
+  // Needs the back end's own application object (the desktop's QApplication) to exist.
     TApplication();
     ~TApplication() override;
 
@@ -98,9 +96,9 @@ public:
     void unregister_form(TForm* form);
 
 private:
+  // The back end's receiver of the application's own events.
     class EventReceiver;
     std::unique_ptr<EventReceiver> receiver_;
-    std::unique_ptr<QTranslator> qt_texts_;
     bool terminated_ = false;
     TForm* main_form_ = nullptr;
     std::vector<TForm*> forms_;

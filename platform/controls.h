@@ -1,5 +1,6 @@
-// The window's controls: edit fields and buttons (real Qt widgets), labels and paint boxes
-// (graphic controls, painted by the form in their designed order).
+// The window's controls: edit fields and buttons (the back end's own: widgets on the desktop,
+// elements in a page), labels and paint boxes (graphic controls, painted by the form in their
+// designed order). No toolkit here: each back end defines the peer that a control keeps.
 #pragma once
 
 #include <functional>
@@ -10,13 +11,16 @@
 
 #include "platform/canvas.h"
 
-class QLineEdit;
-class QPushButton;
-class QWidget;
-
 namespace platform {
 
 class TForm;
+
+// What a back end keeps for a control (its widget, its element); each back end defines it.
+struct ControlPeer;
+struct ControlPeerDeleter {
+    void operator()(ControlPeer* peer) const;
+};
+using ControlPeerPtr = std::unique_ptr<ControlPeer, ControlPeerDeleter>;
 
 class TObject {
 public:
@@ -57,34 +61,35 @@ class TWinControl : public TControl {
 public:
     TWinControl(TForm& owner, std::string name, TBounds bounds, TFont font, int tab_order);
     const int TabOrder;
-    virtual QWidget* widget() const = 0;
 
     // What a screen reader speaks for this control.
     void SetAccessibleName(std::string_view name);
+
+    ControlPeer& peer() const { return *peer_; }
+
+protected:
+    ControlPeerPtr peer_;
 };
 
 class TEdit : public TWinControl {
 public:
     TEdit(TForm& owner, std::string name, TBounds bounds, TFont font, int tab_order,
           std::string_view text = {});
-    ~TEdit() override;
 
     std::string Text() const;  // UTF-8; a text waiting for the next frame included
     // Shows before the program next waits; during a paced run, at the next frame.
     void SetText(std::string_view text);
     // Puts a text that waits for the next frame in the field.
     void show_pending_text();
+    // What the user typed is newer than a text waiting for the next frame.
+    void discard_pending_text() { pending_.reset(); }
     // Lays its texts out without shaping (no kerning, no ligatures), which is faster, from the
     // first repaint on. Only for fields whose texts that leaves pixel for pixel as they are.
     void PreferNoShaping();
 
-    QWidget* widget() const override;
-    QLineEdit* line_edit() const { return edit_.get(); }
-
 private:
     void show_text(std::string_view text);
 
-    std::unique_ptr<QLineEdit> edit_;
     std::optional<std::string> pending_;
 };
 
@@ -92,16 +97,9 @@ class TButton : public TWinControl {
 public:
     TButton(TForm& owner, std::string name, TBounds bounds, TFont font, int tab_order,
             std::string caption);
-    ~TButton() override;
 
     std::string Caption() const;
     TNotifyEvent OnClick;
-
-    QWidget* widget() const override;
-    QPushButton* push_button() const { return button_.get(); }
-
-private:
-    std::unique_ptr<QPushButton> button_;
 };
 
 // A graphic control: the form paints it, in the designed order, within a repaint.
@@ -125,21 +123,20 @@ class TPaintBox : public TGraphicControl {
 public:
     TPaintBox(TForm& owner, std::string name, TBounds bounds);
 
-    ~TPaintBox() override;
-
     TCanvas* Canvas() { return &canvas_; }
     const Bitmap& pixels() const { return bitmap_; }
     TNotifyEvent OnPaint;
 
-    // A paint box has no widget of its own; a transparent one over it speaks for it.
+    // What a screen reader says of the picture.
     void SetAccessibleName(std::string_view name);
     void SetAccessibleDescription(std::string_view description);
-    QWidget* accessible_widget() const { return accessible_.get(); }
+
+    ControlPeer& peer() const { return *peer_; }
 
 private:
     Bitmap bitmap_;
     TCanvas canvas_;
-    std::unique_ptr<QWidget> accessible_;
+    ControlPeerPtr peer_;
 };
 
 }  // namespace platform

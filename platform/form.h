@@ -1,8 +1,8 @@
 // The form: the window with its sizing frame and scroll bars, the client area that paints the
-// graphic controls, and the flush that puts direct drawing on screen.
+// graphic controls, and the flush that puts direct drawing on screen. No toolkit here: each back
+// end defines the peer that holds its window.
 #pragma once
 
-#include <QRegion>
 #include <functional>
 #include <memory>
 #include <string>
@@ -11,13 +11,13 @@
 #include "platform/canvas.h"
 #include "platform/controls.h"
 
-class QPainter;
-class QWidget;
-
 namespace platform {
 
-class ClientArea;
-class FormWindow;
+// What a back end keeps for a form: its window, what it has to put on screen.
+struct FormPeer;
+struct FormPeerDeleter {
+    void operator()(FormPeer* peer) const;
+};
 
 struct TFormDesign {
     std::string Caption;
@@ -46,10 +46,6 @@ public:
     // loop): for work that the first frame does not need.
     void after_first_paint(std::function<void()> action);
 
-    // The top-level window and the widget that holds the controls.
-    QWidget* window() const;
-    QWidget* client() const;
-
     // Graphic controls in creation order; this is the painting order of a repaint.
     const std::vector<TGraphicControl*>& graphic_controls() const { return graphic_; }
     const std::vector<TWinControl*>& win_controls() const { return win_; }
@@ -67,21 +63,26 @@ public:
     // Any typing or button press: a repaint failure may be reported again.
     void user_acted();
 
+    FormPeer& peer() const { return *peer_; }
+    const TFormDesign& design() const { return design_; }
+
 private:
+    // The back end's window classes.
+    friend struct FormPeer;
     friend class ClientArea;
     friend class FormWindow;
 
+    std::vector<TWinControl*> in_tab_order() const;
+    // From the client's top-left corner to the right and bottom edges the controls reach.
+    TRect controls_extent() const;
     void apply_tab_order();
     void write_icon_name();
     void run_after_first_paint();
     void give_back_desktop_font();
-    void repaint_area(QPainter& painter, const QRegion& handlers_region,
-                      const QRegion& copy_region);
     void flush_canvases();
 
     TFormDesign design_;
-    std::unique_ptr<FormWindow> window_;
-    ClientArea* client_ = nullptr;  // owned by window_
+    std::unique_ptr<FormPeer, FormPeerDeleter> peer_;
     std::vector<TGraphicControl*> graphic_;
     // The same by kind, found once rather than at every flush: a label or a paint box, or
     // neither.
@@ -93,10 +94,6 @@ private:
     std::vector<TPaintBox*> paint_boxes_;
     std::vector<TWinControl*> win_;
     std::vector<TEdit*> pending_texts_;
-    // Drawn or written since the last flush, in view: what the next flush copies to the screen.
-    // A repaint of the window system in between runs the handlers there as anywhere else.
-    QRegion pending_copy_;
-    QRegion repainting_;  // the area of the client's repaint under way
     std::string icon_name_;
     bool tab_order_applied_ = false;
     bool holds_desktop_font_ = false;

@@ -1,6 +1,8 @@
 #include "platform/numbers.h"
 
+#include <algorithm>
 #include <charconv>
+#include <cstdio>
 #include <cmath>
 #include <cstddef>
 #include <system_error>
@@ -65,22 +67,37 @@ struct Decimal15 {
     int exponent = 0;
 };
 
+// The 18 significant digits of a positive value and the decimal exponent of the first.
+void EighteenDigits(double magnitude, std::string& digits, int& exponent) {
+    char buffer[40];
+#if defined(__cpp_lib_to_chars)
+    const auto result = std::to_chars(buffer, buffer + sizeof buffer, magnitude,
+                                      std::chars_format::scientific, 17);
+    const std::string_view text(buffer, static_cast<std::size_t>(result.ptr - buffer));
+#else
+    // A standard library without floating-point to_chars (WebAssembly's): its printf rounds
+    // exactly too, and the program never sets a C locale there, whose decimal point is skipped
+    // all the same.
+    const int length = std::snprintf(buffer, sizeof buffer, "%.17e", magnitude);
+    const std::string_view text(buffer, static_cast<std::size_t>(std::max(length, 0)));
+#endif
+    // text: d.ddddddddddddddddde[+-]xx
+    const std::size_t e = text.find('e');
+    digits.clear();
+    for (const char c : text.substr(0, e))
+        if (c >= '0' && c <= '9') digits += c;
+    exponent = 0;
+    std::from_chars(text.data() + e + (text[e + 1] == '+' ? 2 : 1), text.data() + text.size(),
+                    exponent);
+}
+
 // Two-stage rounding: the exact value rounded to 18 digits (to nearest, ties to even, which
 // to_chars does exactly and without regard to the C locale), then to 15 digits from the 16th
 // digit alone. This is why 5.0279329608938549967 gives ...386 and not ...385.
 Decimal15 RoundTo15Digits(double magnitude) {
-    char buffer[32];
-    const auto result = std::to_chars(buffer, buffer + sizeof buffer, magnitude,
-                                      std::chars_format::scientific, 17);
-    // buffer: d.ddddddddddddddddde[+-]xx
-    const std::string_view text(buffer, static_cast<std::size_t>(result.ptr - buffer));
     std::string digits;
-    digits += text[0];
-    digits.append(text.substr(2, 17));
-    const std::size_t e = text.find('e');
     int exponent = 0;
-    std::from_chars(text.data() + e + (text[e + 1] == '+' ? 2 : 1), text.data() + text.size(),
-                    exponent);
+    EighteenDigits(magnitude, digits, exponent);
 
     const bool round_up = digits[15] >= '5';
     digits.resize(15);

@@ -7,11 +7,13 @@
 #include <QWidget>
 
 #include "platform/form.h"
+#include "platform/qt/widgets.h"
 
 inline QImage shown_client(const platform::TForm& form) {
-    QWidget* w = form.window();
-    const QPoint at = form.client()->mapTo(w, QPoint(0, 0));
+    QWidget* w = platform::window(form);
+    const QPoint at = platform::client(form)->mapTo(w, QPoint(0, 0));
     return w->screen()
-        ->grabWindow(w->winId(), at.x(), at.y(), form.client()->width(), form.client()->height())
+        ->grabWindow(w->winId(), at.x(), at.y(), platform::client(form)->width(),
+                     platform::client(form)->height())
         .toImage();
 }

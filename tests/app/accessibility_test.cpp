@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/qt/widgets.h"
 #include "window_fixture.h"
 
 namespace {
@@ -89,7 +90,7 @@ class AccessibilityTest : public WindowTest {
 
     std::map<QObject*, Reached> reachable_from_window() {
         std::map<QObject*, Reached> reached;
-        walk(QAccessible::queryAccessibleInterface(form->window()), reached);
+        walk(QAccessible::queryAccessibleInterface(platform::window(*form)), reached);
         return reached;
     }
 
@@ -115,14 +116,15 @@ class AccessibilityTest : public WindowTest {
 
 // A screen reader looks above the focused field for the frame whose title it speaks.
 TEST_F(AccessibilityTest, TheWindowIsAFrameNamedByItsCaption) {
-    QAccessibleInterface* window = QAccessible::queryAccessibleInterface(form->window());
+    QAccessibleInterface* window = QAccessible::queryAccessibleInterface(platform::window(*form));
     ASSERT_NE(window, nullptr);
     EXPECT_EQ(window->role(), QAccessible::Window);
     EXPECT_EQ(window->text(QAccessible::Name).toStdString(), "TALVO_EQUIPROBABILITE ");
     bool above_the_field = false;
-    for (QAccessibleInterface* i = QAccessible::queryAccessibleInterface(form->Edit1.widget()); i;
-         i = i->parent())
-        above_the_field = above_the_field || i->object() == form->window();
+    for (QAccessibleInterface* i =
+             QAccessible::queryAccessibleInterface(platform::widget(form->Edit1));
+         i; i = i->parent())
+        above_the_field = above_the_field || i->object() == platform::window(*form);
     EXPECT_TRUE(above_the_field) << "the window is not among the focused field's ancestors";
 }
 
@@ -136,7 +138,7 @@ TEST_F(AccessibilityTest, EveryFieldAndButtonSpeaksItsFrenchNameFromTheWindowDow
          {Group{kFields, QAccessible::EditableText}, Group{kButtons, QAccessible::Button}}) {
         for (const Spoken& s : g.controls) {
             SCOPED_TRACE(s.control);
-            QWidget* w = control(s).widget();
+            QWidget* w = platform::widget(control(s));
             QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(w);
             ASSERT_NE(iface, nullptr);
             EXPECT_EQ(iface->role(), g.role);
@@ -160,14 +162,14 @@ TEST_F(AccessibilityTest, BothDrawingsAreDescribedFromTheWindowDown) {
     for (const Drawing& d : kDrawings) {
         SCOPED_TRACE(d.control);
         const platform::TPaintBox& box = (*form).*d.box;
-        QWidget* proxy = box.accessible_widget();
+        QWidget* proxy = platform::accessible_widget(box);
         ASSERT_NE(proxy, nullptr);
         QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(proxy);
         ASSERT_NE(iface, nullptr);
         EXPECT_EQ(iface->text(QAccessible::Name).toStdString(), d.name);
         EXPECT_EQ(iface->text(QAccessible::Description).toStdString(), d.description);
         // A screen reader asks where it is to say what lies under the pointer.
-        const QRect on_screen(form->client()->mapToGlobal(QPoint(box.Left, box.Top)),
+        const QRect on_screen(platform::client(*form)->mapToGlobal(QPoint(box.Left, box.Top)),
                               QSize(box.Width, box.Height));
         EXPECT_TRUE(iface->rect() == on_screen) << "not over its paint box";
 
@@ -189,7 +191,7 @@ TEST_F(AccessibilityTest, OutputValuesAreWhatTheBoxesShowAfterARun) {
     for (const Spoken& s : kFields) {
         SCOPED_TRACE(s.control);
         auto& edit = static_cast<TEdit&>(control(s));
-        QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(edit.widget());
+        QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(platform::widget(edit));
         ASSERT_NE(iface, nullptr);
         EXPECT_EQ(iface->text(QAccessible::Value).toStdString(), edit.Text());
         QAccessibleTextInterface* text = iface->textInterface();
@@ -204,26 +206,26 @@ TEST_F(AccessibilityTest, SpacePressesEachButton) {
     form->Edit5.SetText("7");
     form->Edit9.SetText("0");
     form->etat.hauteur_lache = 0;
-    form->Button1.widget()->setFocus(Qt::TabFocusReason);
-    QTest::keyClick(form->Button1.widget(), Qt::Key_Space);
+    platform::widget(form->Button1)->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(platform::widget(form->Button1), Qt::Key_Space);
     EXPECT_EQ(form->etat.hauteur_lache, 2);
     EXPECT_EQ(form->etat.nombre_laches, 7);
 
-    form->Button2.widget()->setFocus(Qt::TabFocusReason);
-    QTest::keyClick(form->Button2.widget(), Qt::Key_Space);
+    platform::widget(form->Button2)->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(platform::widget(form->Button2), Qt::Key_Space);
     EXPECT_EQ(form->Edit7.Text(), "7");
 
     form->Edit5.SetText("1000");
     bool stop_pressed = false;
     on_each_pause([&](int pause) {
         if (pause < 5) return true;
-        form->Button3.widget()->setFocus(Qt::TabFocusReason);
-        QTest::keyClick(form->Button3.widget(), Qt::Key_Space);
+        platform::widget(form->Button3)->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(platform::widget(form->Button3), Qt::Key_Space);
         stop_pressed = true;
         return false;
     });
-    form->Button2.widget()->setFocus(Qt::TabFocusReason);
-    QTest::keyClick(form->Button2.widget(), Qt::Key_Space);
+    platform::widget(form->Button2)->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(platform::widget(form->Button2), Qt::Key_Space);
     EXPECT_TRUE(stop_pressed);
     EXPECT_TRUE(form->etat.arret);
     EXPECT_EQ(form->Edit7.Text(), "2") << "two drops of two steps, then STOP";
@@ -237,7 +239,7 @@ TEST_F(AccessibilityTest, HoldingEnterOnDepartStartsOneRun) {
     form->Edit5.SetText("3");
     form->Edit9.SetText("0");
     count_departs();
-    QWidget* button = form->Button2.widget();
+    QWidget* button = platform::widget(form->Button2);
     button->setFocus(Qt::TabFocusReason);
     struct Key {
         Qt::Key key;
@@ -267,14 +269,14 @@ TEST_F(AccessibilityTest, HoldingEnterOnDepartStartsOneRun) {
 }
 
 TEST_F(AccessibilityTest, TheFocusedFieldOrButtonLooksDifferent) {
-    form->window()->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(form->window()));
-    ASSERT_TRUE(form->Edit1.widget()->hasFocus());
+    platform::window(*form)->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(platform::window(*form)));
+    ASSERT_TRUE(platform::widget(form->Edit1)->hasFocus());
     std::vector<TWinControl*> controls{&form->Edit1, &form->Edit15};
     for (const Spoken& b : kButtons) controls.push_back(&control(b));
     for (TWinControl* c : controls) {
         SCOPED_TRACE(c->Name);
-        const auto [with, without] = with_and_without_focus(c->widget());
+        const auto [with, without] = with_and_without_focus(platform::widget(*c));
         ASSERT_FALSE(with.isNull()) << "Tab never reached it";
         EXPECT_FALSE(with == without)
             << "no focus indication drawn in style " << QApplication::style()->name().toStdString();

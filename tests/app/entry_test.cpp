@@ -1,5 +1,7 @@
 // The program's entry: it takes no command line, and Qt's own options do not reach it either;
 // the window icon comes once the first frame is on screen.
+#include "app/entry.h"
+
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -12,8 +14,8 @@
 #include <cstdio>
 #include <string>
 
-#include "app/entry.h"
 #include "app/talvo.h"
+#include "platform/qt/widgets.h"
 
 namespace {
 
@@ -37,7 +39,7 @@ TEST(EntryTest, QtOptionsOnTheCommandLineChangeNothing) {
         right_to_left = QGuiApplication::isRightToLeft();
         style_sheet = qApp->styleSheet();
         arguments = QCoreApplication::arguments();
-        QTimer::singleShot(0, [&form] { form.window()->close(); });
+        QTimer::singleShot(0, [&form] { platform::window(form)->close(); });
     });
     EXPECT_EQ(status, 0);
     EXPECT_FALSE(right_to_left) << "-reverse mirrored the window";
@@ -68,15 +70,15 @@ TEST(EntryTest, TheWindowIconComesOnceTheFirstRepaintIsDone) {
     QImage icon_image;
     QElapsedTimer waited;
     run_program(1, argv, [&](TForm1& form) {
-        form.client()->installEventFilter(&watch);
+        platform::client(form)->installEventFilter(&watch);
         waited.start();
-        auto* poll = new QTimer(form.window());
+        auto* poll = new QTimer(platform::window(form));
         QObject::connect(poll, &QTimer::timeout, [&, poll] {
-            window_icon = !form.window()->windowIcon().isNull();
+            window_icon = !platform::window(form)->windowIcon().isNull();
             if (!window_icon && waited.elapsed() < 10000) return;
             poll->stop();
-            icon_image = form.window()->windowIcon().pixmap(64, 64).toImage();
-            form.window()->close();
+            icon_image = platform::window(form)->windowIcon().pixmap(64, 64).toImage();
+            platform::window(form)->close();
         });
         poll->start(5);
     });

@@ -4,8 +4,8 @@
 #include <QClipboard>
 #include <QElapsedTimer>
 #include <QLineEdit>
-#include <QString>
 #include <QPushButton>
+#include <QString>
 #include <QTest>
 #include <cstdio>
 #include <iostream>
@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "platform/application.h"
+#include "platform/qt/widgets.h"
 #include "window_fixture.h"
 
 namespace {
@@ -68,9 +69,9 @@ class LongInputTest : public WindowTest,
             return;
         }
         QGuiApplication::clipboard()->setText(QString::fromStdString(text));
-        edit.widget()->setFocus(Qt::MouseFocusReason);
-        QTest::keyClick(edit.widget(), Qt::Key_A, Qt::ControlModifier);
-        QTest::keyClick(edit.widget(), Qt::Key_V, Qt::ControlModifier);
+        platform::widget(edit)->setFocus(Qt::MouseFocusReason);
+        QTest::keyClick(platform::widget(edit), Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(platform::widget(edit), Qt::Key_V, Qt::ControlModifier);
     }
 
     // Runs `action`, lets what it posted happen, and records how long that took.
@@ -112,12 +113,13 @@ TEST_P(LongInputTest, ConversionErrorOnceAndTheWindowStaysUsable) {
 
     // A repaint of the whole window prepares the board, which reads the same fields and fails
     // with the message just shown: not shown again until the user acts.
-    EXPECT_EQ(errors_from("repaint", [&] { form->client()->repaint(); }), 0u);
+    EXPECT_EQ(errors_from("repaint", [&] { platform::client(*form)->repaint(); }), 0u);
     if (field.read_by_prepare) {
-        QTest::keyClick(form->Button3.push_button(), Qt::Key_Space);
-        EXPECT_EQ(errors_from("repaint_after_acting", [&] { form->client()->repaint(); }), 1u);
+        QTest::keyClick(platform::push_button(form->Button3), Qt::Key_Space);
+        EXPECT_EQ(errors_from("repaint_after_acting", [&] { platform::client(*form)->repaint(); }),
+                  1u);
     }
-    EXPECT_EQ(errors_from("field_repaint", [&] { edit.widget()->repaint(); }), 0u);
+    EXPECT_EQ(errors_from("field_repaint", [&] { platform::widget(edit)->repaint(); }), 0u);
 
     form->Edit1.SetText("3");
     form->Edit5.SetText("4");
@@ -147,7 +149,8 @@ TEST_F(LongInputTest, MegabyteOfLeadingBlanksOrZerosRunsAsTheNumber) {
     EXPECT_EQ(form->etat.duree_lache, 0);
     EXPECT_EQ(form->Edit7.Text(), "4");
     EXPECT_EQ(form->Edit15.Text(), "100");
-    EXPECT_EQ(errors_from("repaint_with_long_numbers", [&] { form->client()->repaint(); }), 0u);
+    EXPECT_EQ(errors_from("repaint_with_long_numbers", [&] { platform::client(*form)->repaint(); }),
+              0u);
 }
 
 // The real box's text: both ends of the message around " … ", cut between characters.

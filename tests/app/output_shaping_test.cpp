@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/qt/widgets.h"
 #include "window_fixture.h"
 
 namespace {
@@ -51,13 +52,13 @@ TEST_F(OutputShapingTest, OnlyTheOutputBoxesLayOutWithoutShaping) {
     ASSERT_EQ(boxes.size(), 12u);
     for (platform::TWinControl* control : form->win_controls()) {
         const bool output = std::find(boxes.begin(), boxes.end(), control) != boxes.end();
-        EXPECT_EQ(lays_out_without_shaping(control->widget()), output) << control->Name;
+        EXPECT_EQ(lays_out_without_shaping(platform::widget(*control)), output) << control->Name;
     }
 }
 
 // What the comparison below relies on: it sees a change of kerning.
 TEST_F(OutputShapingTest, ShapingShowsInACaption) {
-    QWidget* depart = form->Button2.widget();
+    QWidget* depart = platform::widget(form->Button2);
     EXPECT_NE(depart->grab().toImage(), grab_other_way(depart))
         << "\"DEPART\" looks the same without kerning: the comparison proves nothing";
 }
@@ -77,7 +78,7 @@ TEST_P(OutputShapingTest, EveryDropEndShowsTheSamePixelsAsShapedText) {
         if (pause % 10 != 0) return true;  // nine steps, then the drop's end
         ++drop_ends;
         for (platform::TEdit* box : output_boxes(*form)) {
-            QWidget* w = box->widget();
+            QWidget* w = platform::widget(*box);
             if (box->Text().find(separator) != std::string::npos) ++separators_seen;
             if (w->grab().toImage() != grab_other_way(w))
                 ADD_FAILURE() << box->Name << " shows \"" << box->Text()

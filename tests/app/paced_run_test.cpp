@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/qt/widgets.h"
 #include "tests/shown_client.h"
 #include "window_fixture.h"
 
@@ -99,11 +100,11 @@ void prepare(TForm1& form, WindowTest&) {
 }
 void repaint_histogram(TForm1& form, WindowTest&) {
     const platform::TPaintBox& h = form.PaintBox2;
-    form.client()->repaint(h.Left + 40, h.Top, 100, h.Height);
+    platform::client(form)->repaint(h.Left + 40, h.Top, 100, h.Height);
 }
 void repaint_board(TForm1& form, WindowTest&) {
     const platform::TPaintBox& b = form.PaintBox1;
-    form.client()->repaint(b.Left, b.Top + 100, b.Width, 50);
+    platform::client(form)->repaint(b.Left, b.Top + 100, b.Width, 50);
 }
 
 INSTANTIATE_TEST_SUITE_P(

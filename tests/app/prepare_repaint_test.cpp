@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/numbers.h"
+#include "platform/qt/widgets.h"
 #include "window_fixture.h"
 
 namespace {
@@ -284,8 +285,8 @@ TEST_F(PrepareRepaintTest, RepeatedRepaintFailureShowsOnceUntilTheUserActs) {
     const std::vector<Action> actions{
         {"typing in Edit1",
          [&] {
-             QTest::keyClicks(form->Edit1.line_edit(), "x");
-             QTest::keyClick(form->Edit1.line_edit(), Qt::Key_Backspace);
+             QTest::keyClicks(platform::line_edit(form->Edit1), "x");
+             QTest::keyClick(platform::line_edit(form->Edit1), Qt::Key_Backspace);
          }},
         {"pressing STOP", [&] { click(form->Button3); }},
     };

@@ -3,6 +3,7 @@
 #include <QWidget>
 #include <vector>
 
+#include "platform/qt/widgets.h"
 #include "window_fixture.h"
 
 namespace {
@@ -18,9 +19,9 @@ TEST_F(CloseDuringRunTest, RunGoesOnToItsEndThenTheProgramEnds) {
     on_each_pause([&](int pause) {
         if (!form->running()) return false;
         if (pause == 1) {
-            form->window()->close();
+            platform::window(*form)->close();
         } else {
-            visible_after_close.push_back(form->window()->isVisible());
+            visible_after_close.push_back(platform::window(*form)->isVisible());
             terminated_after_close.push_back(platform::Application()->Terminated());
         }
         return true;
@@ -36,7 +37,7 @@ TEST_F(CloseDuringRunTest, RunGoesOnToItsEndThenTheProgramEnds) {
 
     // The event loop returns at once and the window goes.
     platform::Application()->Run();
-    EXPECT_FALSE(form->window()->isVisible());
+    EXPECT_FALSE(platform::window(*form)->isVisible());
 }
 
 }  // namespace

@@ -20,6 +20,7 @@
 
 #include "model/generator.h"
 #include "platform/numbers.h"
+#include "platform/qt/widgets.h"
 #include "window_fixture.h"
 
 using platform::clBlue;
@@ -165,7 +166,7 @@ class RunTest : public WindowTest {
     // A double click as the window system delivers it: the second click's events are already
     // queued when the first click's handler runs.
     void double_click(TButton& button) {
-        QWidget* widget = button.push_button();
+        QWidget* widget = platform::push_button(button);
         const QPointF at = QRectF(widget->rect()).center();
         const QPointF global = widget->mapToGlobal(at);
         for (const QEvent::Type type : {QEvent::MouseButtonDblClick, QEvent::MouseButtonRelease}) {
@@ -179,8 +180,8 @@ class RunTest : public WindowTest {
     }
 
     void type_into(TEdit& edit, const char* text) {
-        edit.line_edit()->selectAll();
-        QTest::keyClicks(edit.line_edit(), text);
+        platform::line_edit(edit)->selectAll();
+        QTest::keyClicks(platform::line_edit(edit), text);
     }
 
     // Called at every pause: notes the window at the pause after each drop (Edit7 changed).
@@ -392,7 +393,7 @@ TEST_P(SecondDepartTest, DoesNothingAndTheRunIsOneRunOfTheModel) {
     set_inputs(c.height, platform::IntToStr(c.drops));
     int clicks = 0, clicks_during_run = 0;
     // Connected after the handler: it sees a click's run over, or the run the click came in.
-    QObject::connect(form->Button2.push_button(), &QPushButton::clicked, [&] {
+    QObject::connect(platform::push_button(form->Button2), &QPushButton::clicked, [&] {
         ++clicks;
         clicks_during_run += form->running();
     });

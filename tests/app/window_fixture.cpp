@@ -6,6 +6,7 @@
 #include <QTest>
 
 #include "model/generator.h"
+#include "platform/qt/widgets.h"
 
 namespace {
 
@@ -51,7 +52,7 @@ void WindowTest::open_window_with(const std::function<void(TForm1&)>& before_sho
     if (before_show) before_show(*form);
     application().CreateForm(form.get());
     form->Show();
-    ASSERT_TRUE(wait_exposed(form->window()));
+    ASSERT_TRUE(wait_exposed(platform::window(*form)));
     process_events();
 }
 
@@ -85,7 +86,7 @@ void WindowTest::on_each_pause(std::function<bool(int)> action) {
 }
 
 void WindowTest::click(platform::TButton& button) {
-    QTest::mouseClick(button.push_button(), Qt::LeftButton);
+    QTest::mouseClick(platform::push_button(button), Qt::LeftButton);
 }
 
 void WindowTest::count_departs() {
@@ -101,7 +102,7 @@ void WindowTest::count_calls(platform::TNotifyEvent& handler, int& calls) {
 }
 
 void WindowTest::expose(const platform::TRect& r) {
-    form->client()->repaint(r.left, r.top, r.right - r.left, r.bottom - r.top);
+    platform::client(*form)->repaint(r.left, r.top, r.right - r.left, r.bottom - r.top);
 }
 
 std::string render(const platform::Bitmap& b, platform::TRect area,

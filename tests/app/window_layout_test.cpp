@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/qt/widgets.h"
 #include "window_fixture.h"
 
 namespace {
@@ -167,28 +168,28 @@ TEST_F(WindowLayout, EveryControlHasItsDesignedKindPlaceFontTextAndTabOrder) {
         if (auto* w = dynamic_cast<TWinControl*>(c)) {
             EXPECT_EQ(w->TabOrder, d.tab);
             // What Qt shows: the same place and size, the font's pixel height.
-            EXPECT_EQ(w->widget()->geometry(), QRect(d.left, d.top, d.width, d.height));
-            EXPECT_EQ(w->widget()->parentWidget(), designed.client());
-            EXPECT_EQ(w->widget()->font().pixelSize(), -d.font);
-            EXPECT_TRUE(w->widget()->isEnabled());
+            EXPECT_EQ(platform::widget(*w)->geometry(), QRect(d.left, d.top, d.width, d.height));
+            EXPECT_EQ(platform::widget(*w)->parentWidget(), platform::client(designed));
+            EXPECT_EQ(platform::widget(*w)->font().pixelSize(), -d.font);
+            EXPECT_TRUE(platform::widget(*w)->isEnabled());
             // Shown, the same control of the window in use is on screen.
             const auto* shown = dynamic_cast<const TWinControl*>(find(*form, d.name));
             ASSERT_NE(shown, nullptr);
-            EXPECT_TRUE(shown->widget()->isVisible());
-            EXPECT_EQ(shown->widget()->geometry(), w->widget()->geometry());
+            EXPECT_TRUE(platform::widget(*shown)->isVisible());
+            EXPECT_EQ(platform::widget(*shown)->geometry(), platform::widget(*w)->geometry());
         } else {
             EXPECT_EQ(d.tab, kNoTab);
         }
         if (edit) {
-            EXPECT_EQ(edit->line_edit()->text(), q(d.text)) << "designed text";
+            EXPECT_EQ(platform::line_edit(*edit)->text(), q(d.text)) << "designed text";
             EXPECT_EQ(edit->Text(), d.text);
-            EXPECT_FALSE(edit->line_edit()->isReadOnly());
+            EXPECT_FALSE(platform::line_edit(*edit)->isReadOnly());
         }
         if (button) {
             EXPECT_EQ(button->Caption(), d.text);
-            EXPECT_EQ(button->push_button()->text(), q(d.text));
-            EXPECT_FALSE(button->push_button()->isDefault());
-            EXPECT_FALSE(button->push_button()->autoDefault());
+            EXPECT_EQ(platform::push_button(*button)->text(), q(d.text));
+            EXPECT_FALSE(platform::push_button(*button)->isDefault());
+            EXPECT_FALSE(platform::push_button(*button)->autoDefault());
         }
         if (label) {
             EXPECT_EQ(label->Caption(), d.text);
@@ -202,7 +203,7 @@ TEST_F(WindowLayout, EveryControlHasItsDesignedKindPlaceFontTextAndTabOrder) {
         if (box) {
             EXPECT_EQ(box->pixels().width(), d.width);
             EXPECT_EQ(box->pixels().height(), d.height);
-            EXPECT_EQ(box->accessible_widget()->geometry(),
+            EXPECT_EQ(platform::accessible_widget(*box)->geometry(),
                       QRect(d.left, d.top, d.width, d.height));
         }
     }
@@ -234,13 +235,13 @@ TEST_F(WindowLayout, NoLabelInOurFontOverlapsAnotherControl) {
 
 TEST_F(WindowLayout, WindowStandsAtItsDesignedPlaceAndSize) {
     EXPECT_EQ(form->Caption(), "TALVO_EQUIPROBABILITE ");
-    EXPECT_EQ(form->window()->windowTitle(), q("TALVO_EQUIPROBABILITE "));
-    EXPECT_EQ(form->window()->frameGeometry().topLeft(), QPoint(98, 37));
-    EXPECT_EQ(form->window()->frameGeometry().size(), QSize(583, 555));
+    EXPECT_EQ(platform::window(*form)->windowTitle(), q("TALVO_EQUIPROBABILITE "));
+    EXPECT_EQ(platform::window(*form)->frameGeometry().topLeft(), QPoint(98, 37));
+    EXPECT_EQ(platform::window(*form)->frameGeometry().size(), QSize(583, 555));
     EXPECT_EQ(form->Color(), platform::clBtnFace);
     EXPECT_EQ(form->Font().Height, -11);
     EXPECT_EQ(form->Font().Name, "MS Sans Serif");
-    EXPECT_TRUE(form->window()->isVisible());
+    EXPECT_TRUE(platform::window(*form)->isVisible());
 }
 
 TEST_F(WindowLayout, FirstRepaintZeroesTheOutputBoxesButNotTheDropCounter) {
@@ -256,9 +257,9 @@ TEST_F(WindowLayout, FirstRepaintZeroesTheOutputBoxesButNotTheDropCounter) {
 }
 
 TEST_F(WindowLayout, FocusStartsInEdit1AndTabWalksTheDesignedOrderBothWays) {
-    EXPECT_EQ(form->window()->focusWidget(), form->Edit1.widget());
-    form->window()->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(form->window()));
+    EXPECT_EQ(platform::window(*form)->focusWidget(), platform::widget(form->Edit1));
+    platform::window(*form)->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(platform::window(*form)));
     ASSERT_EQ(focused_name(), "Edit1");
 
     std::vector<std::string> forward;
@@ -275,7 +276,7 @@ TEST_F(WindowLayout, FocusStartsInEdit1AndTabWalksTheDesignedOrderBothWays) {
 // it instead of on Edit1.
 // Typing a height at start-up replaces the designed "1" instead of making "51".
 TEST_F(WindowLayout, TheFirstFieldStartsWithItsTextSelected) {
-    QLineEdit* height = form->Edit1.line_edit();
+    QLineEdit* height = platform::line_edit(form->Edit1);
     ASSERT_TRUE(height->hasFocus());
     EXPECT_EQ(height->selectedText().toStdString(), "1");
     QTest::keyClicks(height, "5");
@@ -296,7 +297,7 @@ TEST_F(WindowLayout, OutputBoxesShowTheBeginningOfWhatTheProgramWrites) {
     bool some_text_wider_than_its_box = false;
     for (TEdit* box : boxes) {
         SCOPED_TRACE(box->Name + " holding " + box->Text());
-        QLineEdit* edit = box->line_edit();
+        QLineEdit* edit = platform::line_edit(*box);
         EXPECT_EQ(edit->cursorPosition(), 0);
         EXPECT_FALSE(edit->hasSelectedText());
         // Where the first character is drawn: at the left margin, not scrolled out of view.
@@ -308,9 +309,9 @@ TEST_F(WindowLayout, OutputBoxesShowTheBeginningOfWhatTheProgramWrites) {
 }
 
 TEST_F(WindowLayout, TabWrapsRoundBetweenTheLastAndTheFirstField) {
-    form->window()->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(form->window()));
-    form->Edit15.widget()->setFocus(Qt::TabFocusReason);
+    platform::window(*form)->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(platform::window(*form)));
+    platform::widget(form->Edit15)->setFocus(Qt::TabFocusReason);
     ASSERT_EQ(focused_name(), "Edit15");
     EXPECT_EQ(press(Qt::Key_Tab), "Edit1");
     EXPECT_EQ(press(Qt::Key_Backtab, Qt::ShiftModifier), "Edit15");
@@ -325,7 +326,7 @@ TEST_F(WindowLayout, GraphicControlsComeInTheirDesignedPaintingOrder) {
 }
 
 TEST_F(WindowLayout, ScrollBarsAppearOnlyBelowTheControlsExtentAndScrollingMovesAllControls) {
-    auto* area = qobject_cast<QScrollArea*>(form->window());
+    auto* area = qobject_cast<QScrollArea*>(platform::window(*form));
     ASSERT_NE(area, nullptr);
 
     struct Case {
@@ -361,22 +362,23 @@ TEST_F(WindowLayout, ScrollBarsAppearOnlyBelowTheControlsExtentAndScrollingMoves
     EXPECT_GT(shift.x(), 0);
     EXPECT_GT(shift.y(), 0);
     for (TWinControl* w : form->win_controls())
-        EXPECT_EQ(w->widget()->mapTo(area->viewport(), QPoint(0, 0)),
+        EXPECT_EQ(platform::widget(*w)->mapTo(area->viewport(), QPoint(0, 0)),
                   QPoint(w->Left, w->Top) - shift)
             << w->Name;
-    EXPECT_EQ(form->client()->mapTo(area->viewport(), QPoint(0, 0)), -shift);
+    EXPECT_EQ(platform::client(*form)->mapTo(area->viewport(), QPoint(0, 0)), -shift);
 }
 
 TEST_F(WindowLayout, EnlargingTheWindowKeepsEveryControlInPlace) {
-    auto* area = qobject_cast<QScrollArea*>(form->window());
+    auto* area = qobject_cast<QScrollArea*>(platform::window(*form));
     ASSERT_NE(area, nullptr);
     area->resize(800, 700);
     process_events();
-    EXPECT_EQ(form->client()->mapTo(area->viewport(), QPoint(0, 0)), QPoint(0, 0));
+    EXPECT_EQ(platform::client(*form)->mapTo(area->viewport(), QPoint(0, 0)), QPoint(0, 0));
     for (TWinControl* w : form->win_controls())
-        EXPECT_EQ(w->widget()->geometry(), QRect(w->Left, w->Top, w->Width, w->Height)) << w->Name;
+        EXPECT_EQ(platform::widget(*w)->geometry(), QRect(w->Left, w->Top, w->Width, w->Height))
+            << w->Name;
     for (TPaintBox* box : {&form->PaintBox1, &form->PaintBox2}) {
-        EXPECT_EQ(box->accessible_widget()->geometry(),
+        EXPECT_EQ(platform::accessible_widget(*box)->geometry(),
                   QRect(box->Left, box->Top, box->Width, box->Height))
             << box->Name;
         EXPECT_EQ(box->pixels().width(), box->Width);
@@ -387,7 +389,7 @@ TEST_F(WindowLayout, EnlargingTheWindowKeepsEveryControlInPlace) {
 // Qt repaints a resized client area whole; the paint handlers must not run for what was
 // already on screen.
 TEST_F(WindowLayout, ResizingTheWindowRunsNoPaintHandler) {
-    auto* area = qobject_cast<QScrollArea*>(form->window());
+    auto* area = qobject_cast<QScrollArea*>(platform::window(*form));
     ASSERT_NE(area, nullptr);
     for (const QSize size : {QSize(800, 700), QSize(583, 555), QSize(570, 470)}) {
         SCOPED_TRACE(std::to_string(size.width()) + " x " + std::to_string(size.height()));
@@ -403,9 +405,9 @@ TEST_F(WindowLayout, ResizingTheWindowRunsNoPaintHandler) {
 
 TEST_F(WindowLayout, SpacePressesTheFocusedButton) {
     ASSERT_FALSE(form->etat.arret);
-    form->Button3.widget()->setFocus(Qt::TabFocusReason);
+    platform::widget(form->Button3)->setFocus(Qt::TabFocusReason);
     process_events();
-    QTest::keyClick(form->Button3.widget(), Qt::Key_Space);
+    QTest::keyClick(platform::widget(form->Button3), Qt::Key_Space);
     process_events();
     EXPECT_TRUE(form->etat.arret) << "STOP did not take the Space key";
 }
@@ -428,8 +430,8 @@ TEST_F(WindowLayout, ClickingAPaintBoxDoesNothing) {
     for (TPaintBox* box : {&form->PaintBox1, &form->PaintBox2}) {
         SCOPED_TRACE(box->Name);
         const QPoint middle(box->Left + box->Width / 2, box->Top + box->Height / 2);
-        QTest::mouseClick(form->client(), Qt::LeftButton, {}, middle);
-        QTest::mouseDClick(form->client(), Qt::LeftButton, {}, middle);
+        QTest::mouseClick(platform::client(*form), Qt::LeftButton, {}, middle);
+        QTest::mouseDClick(platform::client(*form), Qt::LeftButton, {}, middle);
         process_events();
         EXPECT_TRUE(same_state(form->etat, before));
         EXPECT_EQ(output_texts(), texts);

@@ -1,8 +1,6 @@
 // The Qt half of the platform layer on a small form of its own: when and in which order the
 // paint boxes are painted, the canvas state a paint handler finds, copy-only flushes, the error
 // box, the quit request, the locale's decimal separator and the pause.
-#include "platform/application.h"
-
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -29,7 +27,9 @@
 #include <thread>
 #include <vector>
 
-#include "platform/qt_bridge.h"
+#include "platform/application.h"
+#include "platform/qt/qt_bridge.h"
+#include "platform/qt/widgets.h"
 #include "tests/shown_client.h"
 
 namespace {
@@ -166,7 +166,7 @@ class FormTest : public ::testing::Test {
             };
         application().CreateForm(form.get());
         form->Show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(form->window()));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(platform::window(*form)));
         settle();
         first_show_calls = calls;
         first_show_states = at_paint_start;
@@ -190,9 +190,11 @@ class FormTest : public ::testing::Test {
     }
 
     // Uncovers an area of the client, as the window system does: a synchronous repaint.
-    void expose(const TRect& r) { form->client()->repaint(to_qrect(r)); }
-    void expose(const QRegion& r) { form->client()->repaint(r); }
-    TRect whole_client() const { return {0, 0, form->client()->width(), form->client()->height()}; }
+    void expose(const TRect& r) { platform::client(*form)->repaint(to_qrect(r)); }
+    void expose(const QRegion& r) { platform::client(*form)->repaint(r); }
+    TRect whole_client() const {
+        return {0, 0, platform::client(*form)->width(), platform::client(*form)->height()};
+    }
 
     // What the window shows, in client coordinates.
     QImage screen() const { return shown_client(*form); }
@@ -212,7 +214,7 @@ class FormTest : public ::testing::Test {
         EXPECT_EQ(screen_difference(expected, box.Left, box.Top), "") << box.Name << " on screen";
     }
 
-    void click() { QTest::mouseClick(form->Button1.push_button(), Qt::LeftButton); }
+    void click() { QTest::mouseClick(platform::push_button(form->Button1), Qt::LeftButton); }
 
     struct CanvasState {
         std::string box;
@@ -409,14 +411,14 @@ TEST_F(FormTest, WorkAfterTheFirstPaintWaitsForItAndRunsOnce) {
     settle();
     EXPECT_EQ(runs, 0) << "ran before the window was shown";
     later.Show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(later.window()));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(platform::window(later)));
     settle();
     EXPECT_EQ(runs, 1);
     EXPECT_TRUE(painted_first) << "ran before the first paint was done";
     // Once painted, what is added runs on the next turn of the event loop, not inside the call.
     later.after_first_paint([&] { ++runs; });
     EXPECT_EQ(runs, 1);
-    later.client()->repaint();
+    platform::client(later)->repaint();
     settle();
     EXPECT_EQ(runs, 2) << "the later work ran " << runs - 1 << " times";
 }
@@ -442,7 +444,7 @@ TEST_F(FormTest, RepaintCallsTheHandlersOfTheBoxesItReachesInCreationOrder) {
         SCOPED_TRACE(c.name);
         calls.clear();
         if (c.queued) {
-            form->client()->update(to_qrect(c.area));
+            platform::client(*form)->update(to_qrect(c.area));
             settle();
         } else {
             expose(c.area);
@@ -452,7 +454,7 @@ TEST_F(FormTest, RepaintCallsTheHandlersOfTheBoxesItReachesInCreationOrder) {
 }
 
 TEST_F(FormTest, ResizingAndScrollingPaintOnlyWhatComesIntoView) {
-    auto* window = qobject_cast<QScrollArea*>(form->window());
+    auto* window = qobject_cast<QScrollArea*>(platform::window(*form));
     ASSERT_NE(window, nullptr);
     QScrollBar* vertical = window->verticalScrollBar();
     struct Step {
@@ -590,7 +592,7 @@ TEST_F(FormTest, SamePaintFailureIsReportedOnceUntilTheUserActs) {
     };
     const std::vector<Action> actions = {
         {"user_acted", [this] { form->user_acted(); }},
-        {"typing in the edit", [this] { QTest::keyClicks(form->Edit1.line_edit(), "7"); }},
+        {"typing in the edit", [this] { QTest::keyClicks(platform::line_edit(form->Edit1), "7"); }},
         {"pressing the button", [this] { click(); }},
     };
     std::string message = "abc";
@@ -674,7 +676,7 @@ TEST_F(FormTest, WithinAFrameThePauseKeepsDrawingAndTextsForTheNextOne) {
     Sleep(0);
     application().ProcessMessages();
     EXPECT_EQ(form->Edit1.Text(), "2");
-    EXPECT_EQ(form->Edit1.line_edit()->text().toStdString(), "1");
+    EXPECT_EQ(platform::line_edit(form->Edit1)->text().toStdString(), "1");
     EXPECT_EQ(screen_pixel(form->Upper.Left + 40, form->Upper.Top + 30), clLime);
     EXPECT_EQ(calls, Calls{}) << "a pending flush became a repaint";
 
@@ -685,7 +687,7 @@ TEST_F(FormTest, WithinAFrameThePauseKeepsDrawingAndTextsForTheNextOne) {
     application().set_frame_interval(std::chrono::nanoseconds(1));
     Sleep(0);
     EXPECT_FALSE(application().holding_frame());
-    EXPECT_EQ(form->Edit1.line_edit()->text().toStdString(), "2");
+    EXPECT_EQ(platform::line_edit(form->Edit1)->text().toStdString(), "2");
     EXPECT_EQ(screen_pixel(form->Upper.Left + 40, form->Upper.Top + 30), clRed);
     settle();
     EXPECT_EQ(calls, Calls{});
@@ -700,7 +702,7 @@ TEST_F(FormTest, TypingWithinAFrameOfAWriteIsNotWrittenOver) {
     Sleep(0);
     ASSERT_TRUE(application().holding_frame());
     form->Edit1.SetText("2");
-    QLineEdit* line = form->Edit1.line_edit();
+    QLineEdit* line = platform::line_edit(form->Edit1);
     QTest::keyClicks(line, "7");
     const std::string typed = line->text().toStdString();
     ASSERT_NE(typed, "1") << "the key did not reach the edit";
@@ -713,7 +715,7 @@ TEST_F(FormTest, TypingWithinAFrameOfAWriteIsNotWrittenOver) {
 // Without an interval set, a frame is the display's refresh period: Qt's headless screen has no
 // rate of its own and reports Qt's default, 60 Hz.
 TEST_F(FormTest, TheFrameIntervalIsTheDisplaysRefreshPeriod) {
-    ASSERT_EQ(form->window()->screen()->refreshRate(), 60.0);
+    ASSERT_EQ(platform::window(*form)->screen()->refreshRate(), 60.0);
     const std::chrono::duration<double, std::milli> interval = application().frame_interval();
     EXPECT_NEAR(interval.count(), 16.667, 0.001);
 }
@@ -731,7 +733,7 @@ TEST_F(FormTest, APauseShowsTheFrameDueWithinIt) {
     Sleep(20);
     EXPECT_FALSE(application().holding_frame());
     EXPECT_EQ(screen_pixel(form->Upper.Left + 40, form->Upper.Top + 30), clRed);
-    EXPECT_EQ(form->Edit1.line_edit()->text().toStdString(), "2");
+    EXPECT_EQ(platform::line_edit(form->Edit1)->text().toStdString(), "2");
     EXPECT_EQ(calls, Calls{});
 }
 
@@ -754,15 +756,15 @@ TEST(FirstShowTest, AnEditWrittenByAPaintHandlerIsNotFlushedAgain) {
             if (!written.empty()) form.Edit1.SetText(written);
         };
         PaintCounter counter;
-        form.Edit1.line_edit()->installEventFilter(&counter);
+        platform::line_edit(form.Edit1)->installEventFilter(&counter);
         form.Show();
-        EXPECT_TRUE(QTest::qWaitForWindowExposed(form.window()));
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(platform::window(form)));
         for (int i = 0; i < 3; ++i) QCoreApplication::processEvents(QEventLoop::AllEvents);
         application().FlushAll();
         QCoreApplication::processEvents(QEventLoop::AllEvents);
-        form.Edit1.line_edit()->removeEventFilter(&counter);
+        platform::line_edit(form.Edit1)->removeEventFilter(&counter);
         if (!written.empty()) {
-            EXPECT_EQ(form.Edit1.line_edit()->text().toStdString(), written);
+            EXPECT_EQ(platform::line_edit(form.Edit1)->text().toStdString(), written);
         }
         return counter.paints;
     };
@@ -773,7 +775,7 @@ TEST(FirstShowTest, AnEditWrittenByAPaintHandlerIsNotFlushedAgain) {
 // The text an edit already shows, written again, changes nothing: no repaint, and what the
 // user has selected in it stays selected. A run rewrites every output box after each drop.
 TEST_F(FormTest, WritingTheTextAnEditShowsLeavesItAsItIs) {
-    QLineEdit* line = form->Edit1.line_edit();
+    QLineEdit* line = platform::line_edit(form->Edit1);
     form->Edit1.SetText("1234");
     line->setSelection(1, 2);
     form->Edit1.SetText("1234");
@@ -876,7 +878,7 @@ TEST_F(QuitRequestDeathTest, TakenByEventProcessingWhileIdle) {
     };
     const std::vector<Case> cases = {
         {"post_quit_request", [] { application().post_quit_request(); }},
-        {"closing the window", [this] { form->window()->close(); }},
+        {"closing the window", [this] { platform::window(*form)->close(); }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -884,10 +886,10 @@ TEST_F(QuitRequestDeathTest, TakenByEventProcessingWhileIdle) {
             {
                 c.request();
                 const bool before = application().Terminated();
-                const bool visible = form->window()->isVisible();
+                const bool visible = platform::window(*form)->isVisible();
                 settle();
                 report_and_exit("before=" + std::to_string(before) + " visible=" +
-                                std::to_string(visible && form->window()->isVisible()) +
+                                std::to_string(visible && platform::window(*form)->isVisible()) +
                                 " after=" + std::to_string(application().Terminated()));
             },
             ::testing::ExitedWithCode(0), "before=0 visible=1 after=1");
@@ -899,10 +901,10 @@ TEST_F(QuitRequestDeathTest, RunStopsWhenItTakesTheRequestAndHidesTheWindow) {
     EXPECT_EXIT(
         {
             QTimer::singleShot(5000, [] { report_and_exit("Run did not stop"); });
-            QTimer::singleShot(0, [this] { form->window()->close(); });
+            QTimer::singleShot(0, [this] { platform::window(*form)->close(); });
             application().Run();
             report_and_exit("terminated=" + std::to_string(application().Terminated()) +
-                            " visible=" + std::to_string(form->window()->isVisible()));
+                            " visible=" + std::to_string(platform::window(*form)->isVisible()));
         },
         ::testing::ExitedWithCode(0), "terminated=1 visible=0");
 }
@@ -913,13 +915,13 @@ TEST_F(QuitRequestDeathTest, TakenInsideAHandlerWhichThenGoesOnToItsEnd) {
         {
             std::string seen;
             form->Button1.OnClick = [&](TObject*) {
-                form->window()->close();
+                platform::window(*form)->close();
                 seen += "before=" + std::to_string(application().Terminated());
                 application().ProcessMessages();
                 seen += " after=" + std::to_string(application().Terminated());
                 cover(form->Upper, clBlue);
                 application().ProcessMessages();
-                seen += " visible=" + std::to_string(form->window()->isVisible());
+                seen += " visible=" + std::to_string(platform::window(*form)->isVisible());
                 seen += " end";
             };
             click();

@@ -10,9 +10,10 @@
 #include <vector>
 
 #include "model/simulation.h"
+#include "platform/application.h"
 #include "platform/canvas.h"
 #include "platform/controls.h"
-#include "platform/application.h"
+#include "platform/qt/widgets.h"
 
 namespace {
 
@@ -214,7 +215,7 @@ class OutputBoxesTest : public ::testing::Test {
                 *form, "Box" + std::to_string(i), platform::TBounds{30 * i, 0, 30, 24},
                 platform::TFont{"MS Sans Serif", -13}, i));
             boxes[i] = edits.back().get();
-            QObject::connect(edits.back()->line_edit(), &QLineEdit::textChanged,
+            QObject::connect(platform::line_edit(*edits.back()), &QLineEdit::textChanged,
                              [this, i] { written.push_back(i); });
         }
     }

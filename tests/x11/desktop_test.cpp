@@ -17,6 +17,7 @@
 
 #include "../app/window_fixture.h"
 #include "other_window.h"
+#include "platform/qt/widgets.h"
 
 namespace {
 
@@ -42,7 +43,7 @@ class DesktopTest : public WindowTest {
         activate();
     }
 
-    void activate() { ASSERT_TRUE(activate_window(form->window())); }
+    void activate() { ASSERT_TRUE(activate_window(platform::window(*form))); }
 
     // The first run's ten drops, then a prepare: the boxes show 0 and the histogram no bar,
     // while the snapshot holds the run's result.
@@ -65,7 +66,7 @@ class DesktopTest : public WindowTest {
     }
 
     QRect on_screen(const TPaintBox& box) const {
-        return QRect(form->client()->mapToGlobal(QPoint(box.Left, box.Top)),
+        return QRect(platform::client(*form)->mapToGlobal(QPoint(box.Left, box.Top)),
                      QSize(box.Width, box.Height));
     }
 
@@ -78,8 +79,8 @@ class DesktopTest : public WindowTest {
     // What the screen shows at a point of a paint box, read from the window itself: right even
     // while Qt does not yet know where the window manager put the window.
     TColor screen_pixel(const TPaintBox& box, int x, int y) const {
-        QWidget* window = form->window();
-        const QPoint at = form->client()->mapTo(window, QPoint(box.Left + x, box.Top + y));
+        QWidget* window = platform::window(*form);
+        const QPoint at = platform::client(*form)->mapTo(window, QPoint(box.Left + x, box.Top + y));
         const QImage shot =
             window->screen()->grabWindow(window->winId(), at.x(), at.y(), 1, 1).toImage();
         return shot.pixel(0, 0) & 0xFFFFFF;
@@ -165,8 +166,8 @@ TEST_F(DesktopTest, TheBoardUncoveredByAnErrorBoxDoesNotShowItAgain) {
     EXPECT_EQ(shown.size(), 1u) << "shown again by the repaint that its closing caused";
 
     SCOPED_TRACE("after typing");
-    QTest::keyClicks(form->Edit1.line_edit(), "x");
-    QTest::keyClick(form->Edit1.line_edit(), Qt::Key_Backspace);
+    QTest::keyClicks(platform::line_edit(form->Edit1), "x");
+    QTest::keyClick(platform::line_edit(form->Edit1), Qt::Key_Backspace);
     cover_and_uncover(on_screen(form->PaintBox1).adjusted(20, 20, -20, -20));
     ASSERT_TRUE(wait_until([&] { return shown.size() == 2u; },
                            "the same failure shown again after the user acts"));
@@ -180,9 +181,9 @@ TEST_F(DesktopTest, TheBoardUncoveredByAnErrorBoxDoesNotShowItAgain) {
 // part comes into view its handler paints it.
 TEST_F(DesktopTest, WhatComesIntoViewIsRepaintedByItsHandler) {
     // The window of the form under test: each case opens a new one.
-    const auto window = [&] { return static_cast<QScrollArea*>(form->window()); };
+    const auto window = [&] { return static_cast<QScrollArea*>(platform::window(*form)); };
     const auto histogram_in_view = [&] {
-        return form->client()->visibleRegion().intersects(
+        return platform::client(*form)->visibleRegion().intersects(
             QRect(form->PaintBox2.Left, form->PaintBox2.Top, form->PaintBox2.Width,
                   form->PaintBox2.Height));
     };
@@ -237,10 +238,13 @@ TEST_F(DesktopTest, EnterPressesTheFocusedButton) {
         form->Edit5.SetText("3");
         form->Edit9.SetText("0");
         form->Edit7.SetText("");
-        form->Button2.widget()->setFocus(Qt::TabFocusReason);
+        platform::widget(form->Button2)->setFocus(Qt::TabFocusReason);
         // The X server sends a key to the window that has its focus.
         ASSERT_TRUE(wait_until(
-            [&] { return form->window()->isActiveWindow() && form->Button2.widget()->hasFocus(); },
+            [&] {
+                return platform::window(*form)->isActiveWindow() &&
+                       platform::widget(form->Button2)->hasFocus();
+            },
             "DEPART to have the focus in the active window"));
         ASSERT_EQ(QProcess::execute("xdotool", {"key", key}), 0) << "xdotool failed";
         EXPECT_TRUE(wait_until([&] { return form->Edit7.Text() == "3"; }, "the run of 3 drops"));
@@ -262,10 +266,11 @@ TEST_F(DesktopTest, HoldingReturnOnDepartStartsOneRun) {
             return false;
         }
     } counter;
-    QWidget* button = form->Button2.widget();
+    QWidget* button = platform::widget(form->Button2);
     button->installEventFilter(&counter);
     button->setFocus(Qt::TabFocusReason);
-    ASSERT_TRUE(wait_until([&] { return form->window()->isActiveWindow() && button->hasFocus(); },
+    ASSERT_TRUE(
+        wait_until([&] { return platform::window(*form)->isActiveWindow() && button->hasFocus(); },
                            "DEPART to have the focus in the active window"));
     // The X server starts repeating a held key after 660 ms, then 25 times a second.
     QProcess held;

@@ -7,7 +7,7 @@
 #include <QTest>
 #include <QWidget>
 
-#include "platform/own_windows.h"
+#include "platform/qt/own_windows.h"
 #include "tests/wait.h"
 
 // A failure when the window never showed.

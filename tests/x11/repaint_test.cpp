@@ -19,6 +19,7 @@
 #include "../app/window_fixture.h"
 #include "../shown_client.h"
 #include "other_window.h"
+#include "platform/qt/widgets.h"
 
 namespace {
 
@@ -33,7 +34,7 @@ class RepaintTest : public WindowTest {
   protected:
     void SetUp() override {
         WindowTest::SetUp();
-        ASSERT_TRUE(activate_window(form->window()));
+        ASSERT_TRUE(activate_window(platform::window(*form)));
         settle();
         // Counts the paint handlers' runs from here on.
         count_calls(form->PaintBox1.OnPaint, board_paints);
@@ -41,7 +42,7 @@ class RepaintTest : public WindowTest {
     }
 
     QRect on_screen(const QRect& client_rect) const {
-        return client_rect.translated(form->client()->mapToGlobal(QPoint(0, 0)));
+        return client_rect.translated(platform::client(*form)->mapToGlobal(QPoint(0, 0)));
     }
     QRect on_screen(const TPaintBox& box) const {
         return on_screen(QRect(box.Left, box.Top, box.Width, box.Height));
@@ -49,8 +50,8 @@ class RepaintTest : public WindowTest {
 
     // The height field's own menu, opened with the right button as a user does.
     QMenu* open_field_menu() {
-        const QPoint centre =
-            form->Edit1.widget()->mapToGlobal(form->Edit1.widget()->rect().center());
+        const QPoint centre = platform::widget(form->Edit1)
+                                  ->mapToGlobal(platform::widget(form->Edit1)->rect().center());
         QProcess::execute("xdotool", {"mousemove", QString::number(centre.x()),
                                       QString::number(centre.y()), "click", "3"});
         QMenu* menu = nullptr;
@@ -77,7 +78,7 @@ class RepaintTest : public WindowTest {
 TEST_F(RepaintTest, EveryLabelIsOnScreenAfterAFailedBoardRepaint) {
     const QImage start = shown_client(*form);
     form->Edit1.SetText("abc");
-    ASSERT_TRUE(another_window_over(on_screen(form->client()->rect())));
+    ASSERT_TRUE(another_window_over(on_screen(platform::client(*form)->rect())));
     ASSERT_TRUE(wait_until([&] { return errors.size() == 1u; }, "the error box"));
     EXPECT_EQ(errors[0].text, "'abc' n'est pas une valeur entière correcte.");
     settle();
@@ -128,7 +129,7 @@ TEST_F(RepaintTest, TheProgramsOwnWindowsLeaveTheBoardAsItWas) {
              QToolTip::showText(on_screen(form->PaintBox1).topLeft() + QPoint(20, 20),
                                 "Une bulle d'aide au-dessus de la planche, assez longue pour "
                                 "en couvrir une bonne part",
-                                form->client());
+                                platform::client(*form));
              QWidget* tip = nullptr;
              const bool shown = wait_until(
                  [&] {
@@ -142,7 +143,7 @@ TEST_F(RepaintTest, TheProgramsOwnWindowsLeaveTheBoardAsItWas) {
          [](QWidget*) { QToolTip::hideText(); }},
         {"a dialog",
          [&]() -> QWidget* {
-             dialog = std::make_unique<QDialog>(form->window());
+             dialog = std::make_unique<QDialog>(platform::window(*form));
              dialog->setGeometry(on_screen(form->PaintBox1).adjusted(40, 40, -40, -40));
              dialog->show();
              return wait_exposed(dialog.get()) ? dialog.get() : nullptr;
@@ -169,8 +170,9 @@ TEST_F(RepaintTest, TheProgramsOwnWindowsLeaveTheBoardAsItWas) {
         EXPECT_EQ(output_texts(), texts);
         const QImage after = shown_client(*form);
         for (const TPaintBox* box : {&form->PaintBox1, &form->PaintBox2}) {
-            const QRect part = QRect(box->Left, box->Top, box->Width, box->Height) &
-                               covered.translated(-form->client()->mapToGlobal(QPoint(0, 0)));
+            const QRect part =
+                QRect(box->Left, box->Top, box->Width, box->Height) &
+                covered.translated(-platform::client(*form)->mapToGlobal(QPoint(0, 0)));
             if (part.isEmpty()) continue;  // copy() would take the whole image
             EXPECT_TRUE(after.copy(part) == before.copy(part)) << box->Name << " differs";
         }

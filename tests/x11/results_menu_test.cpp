@@ -29,6 +29,7 @@
 #include "../app/window_fixture.h"
 #include "../shown_client.h"
 #include "analysis/wording.h"
+#include "platform/qt/widgets.h"
 
 namespace {
 
@@ -119,7 +120,7 @@ class ResultsMenuTest : public WindowTest {
         WindowTest::TearDown();
     }
 
-    void activate() { ASSERT_TRUE(activate_window(form->window())); }
+    void activate() { ASSERT_TRUE(activate_window(platform::window(*form))); }
 
     ResultsMenu& results() { return form->results_menu(); }
     QMenu& menu() { return *results().menu(); }
@@ -134,7 +135,7 @@ class ResultsMenuTest : public WindowTest {
         ASSERT_EQ(QProcess::execute("xdotool", args), 0) << "xdotool failed";
     }
     void right_click(QPoint client_point) {
-        const QPoint at = form->client()->mapToGlobal(client_point);
+        const QPoint at = platform::client(*form)->mapToGlobal(client_point);
         xdotool({"mousemove", QString::number(at.x()), QString::number(at.y()), "click", "3"});
     }
     static void key(const char* keys) { xdotool({"key", keys}); }
@@ -219,12 +220,12 @@ TEST_F(ResultsMenuTest, OpensFromTheRightButtonTheMenuKeyAndShiftF10InFrench) {
         {"right button on the histogram", [&] { right_click(histogram_centre); }},
         {"Menu key on DEPART",
          [&] {
-             form->Button2.widget()->setFocus(Qt::TabFocusReason);
+             platform::widget(form->Button2)->setFocus(Qt::TabFocusReason);
              key("Menu");
          }},
         {"Shift+F10 on STOP",
          [&] {
-             form->Button3.widget()->setFocus(Qt::TabFocusReason);
+             platform::widget(form->Button3)->setFocus(Qt::TabFocusReason);
              key("shift+F10");
          }},
     };
@@ -300,7 +301,7 @@ TEST_F(ResultsMenuTest, CopiesTextAndHtmlWithGaltonSimsNumbersInBothLocales) {
     for (const std::string separator : {".", ","}) {
         SCOPED_TRACE("separator " + separator);
         platform::Application()->set_locale_source([separator] { return separator; });
-        form->Edit1.widget()->setFocus(Qt::TabFocusReason);  // a field has the focus
+        platform::widget(form->Edit1)->setFocus(Qt::TabFocusReason);  // a field has the focus
         QGuiApplication::clipboard()->clear();
         key("ctrl+shift+c");
         const std::string expected = expected_copy(sim, separator);
@@ -476,7 +477,7 @@ TEST_F(ResultsMenuTest, ClosingTheMenuAndEachDialogOverTheBoardRunsNoHandler) {
     // its frame geometry: Qt's account of a dialog's frame can be wrong.)
     const auto over_the_board = [&](QWidget& window) {
         EXPECT_TRUE(window.geometry().intersects(
-            QRect(form->client()->mapToGlobal(QPoint(216, 32)), QSize(300, 300))));
+            QRect(platform::client(*form)->mapToGlobal(QPoint(216, 32)), QSize(300, 300))));
         QTest::qWait(200);
         EXPECT_EQ(paint_handlers, 0) << "while it opened";
     };

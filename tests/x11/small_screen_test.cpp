@@ -6,11 +6,12 @@
 #include <QTest>
 
 #include "../app/window_fixture.h"
+#include "platform/qt/widgets.h"
 
 namespace {
 
 TEST_F(WindowTest, TheFrameStaysInsideTheScreensAvailableArea) {
-    QWidget* window = form->window();
+    QWidget* window = platform::window(*form);
     const QRect available = window->screen()->availableGeometry();
     ASSERT_LT(available.height(), 555) << "the screen is not small enough for this test";
     ASSERT_TRUE(wait_until([&] { return window->frameGeometry() != window->geometry(); },
@@ -25,15 +26,16 @@ TEST_F(WindowTest, TheFrameStaysInsideTheScreensAvailableArea) {
     // The frequency row, off the bottom, is reached by scrolling.
     auto* area = static_cast<QScrollArea*>(window);
     ASSERT_TRUE(area->verticalScrollBar()->isVisible());
-    area->ensureWidgetVisible(form->Edit15.widget());
-    const QPoint sum = form->Edit15.widget()->mapTo(area->viewport(), QPoint(0, 0));
-    EXPECT_TRUE(area->viewport()->rect().contains(QRect(sum, form->Edit15.widget()->size())));
+    area->ensureWidgetVisible(platform::widget(form->Edit15));
+    const QPoint sum = platform::widget(form->Edit15)->mapTo(area->viewport(), QPoint(0, 0));
+    EXPECT_TRUE(
+        area->viewport()->rect().contains(QRect(sum, platform::widget(form->Edit15)->size())));
 }
 
 // Only the height is short of the screen: the vertical bar's width is added to the frame, so that
 // the client keeps the controls' full width and no horizontal bar comes.
 TEST_F(WindowTest, LimitedInHeightOnlyItGetsNoHorizontalScrollBar) {
-    auto* area = static_cast<QScrollArea*>(form->window());
+    auto* area = static_cast<QScrollArea*>(platform::window(*form));
     const QRect available = area->screen()->availableGeometry();
     ASSERT_LT(available.height(), 555) << "the screen is not small enough for this test";
     ASSERT_GT(available.width(), 583 + area->verticalScrollBar()->sizeHint().width())
@@ -44,7 +46,7 @@ TEST_F(WindowTest, LimitedInHeightOnlyItGetsNoHorizontalScrollBar) {
     EXPECT_TRUE(area->verticalScrollBar()->isVisible());
     EXPECT_FALSE(area->horizontalScrollBar()->isVisible())
         << "a viewport of " << area->viewport()->width() << " for a client of "
-        << form->client()->minimumWidth();
+        << platform::client(*form)->minimumWidth();
     EXPECT_TRUE(available.contains(area->frameGeometry()));
 }
 

@@ -13,8 +13,9 @@
 #include <chrono>
 #include <thread>
 
-#include "platform/own_windows.h"
-#include "platform/qt_bridge.h"
+#include "platform/qt/own_windows.h"
+#include "platform/qt/qt_bridge.h"
+#include "platform/qt/widgets.h"
 
 namespace platform {
 
@@ -26,11 +27,6 @@ constexpr QEvent::Type kQuitRequest = static_cast<QEvent::Type>(QEvent::User + 1
 constexpr QEvent::Type kFlushRequest = static_cast<QEvent::Type>(QEvent::User + 2);
 
 }  // namespace
-
-std::string error_box_text(const std::string& message) {
-    if (!message.empty() && static_cast<unsigned char>(message.back()) > '.') return message + ".";
-    return message;
-}
 
 std::string error_box_display_text(const std::string& text) {
     constexpr qsizetype kEnd = kErrorBoxEndLength;
@@ -50,6 +46,9 @@ std::string error_box_display_text(const std::string& text) {
 class TApplication::EventReceiver : public QObject {
 public:
     explicit EventReceiver(TApplication& app) : app_(app) {}
+
+    // Qt's own texts in French.
+    QTranslator qt_texts;
 
     bool event(QEvent* e) override {
         if (e->type() == kQuitRequest) {
@@ -104,9 +103,8 @@ QString breakable(const QString& text) {
 
 void show_error_box_modal(const std::string& caption, const std::string& text) {
     const QString shown = breakable(to_qstring(error_box_display_text(text)));
-    QWidget* parent = Application() && Application()->MainForm()
-                          ? Application()->MainForm()->window()
-                          : nullptr;
+    QWidget* parent =
+        Application() && Application()->MainForm() ? window(*Application()->MainForm()) : nullptr;
     QMessageBox box(QMessageBox::Critical, to_qstring(caption), shown, QMessageBox::Ok, parent);
     // The message quotes what the user typed: "<b>12</b>" is shown as typed, never as markup.
     box.setTextFormat(Qt::PlainText);
@@ -125,16 +123,15 @@ std::string system_decimal_separator() {
 
 TApplication::TApplication()
     : receiver_(std::make_unique<EventReceiver>(*this)),
-      qt_texts_(std::make_unique<QTranslator>()),
       title_(title_from_executable()),
       locale_source_(system_decimal_separator),
       error_box_(show_error_box_modal) {
     g_application = this;
     // The window is French whatever the locale, and so are the texts Qt draws itself (a field's
     // menu, the buttons of its dialogs). Without the translation they stay in English.
-    if (qt_texts_->load(QStringLiteral("qtbase_fr"),
+    if (receiver_->qt_texts.load(QStringLiteral("qtbase_fr"),
                         QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
-        QCoreApplication::installTranslator(qt_texts_.get());
+        QCoreApplication::installTranslator(&receiver_->qt_texts);
     qApp->installEventFilter(receiver_.get());
     QGuiApplication::setQuitOnLastWindowClosed(false);
     read_locale_settings();
@@ -147,22 +144,13 @@ TApplication::~TApplication() {
 
 TApplication* Application() { return g_application; }
 
-void TApplication::Initialize() {}
-
-void TApplication::CreateForm(TForm* form) {
-    if (main_form_) return;
-    main_form_ = form;
-    // The title names the program's taskbar entry; the caption stays the form's own.
-    form->SetIconName(title_);
-}
-
 void TApplication::Run() {
     if (main_form_) main_form_->Show();
     while (!terminated_) {
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
         FlushAll();
     }
-    for (TForm* f : forms_) f->window()->hide();
+    for (TForm* f : forms_) window(*f)->hide();
 }
 
 void TApplication::ProcessMessages() {
@@ -178,45 +166,6 @@ void TApplication::post_flush_request() {
     if (flush_posted_) return;
     flush_posted_ = true;
     QCoreApplication::postEvent(receiver_.get(), new QEvent(kFlushRequest));
-}
-
-void TApplication::set_locale_source(std::function<std::string()> source) {
-    locale_source_ = std::move(source);
-    read_locale_settings();
-}
-
-void TApplication::read_locale_settings() {
-    std::string s = locale_source_ ? locale_source_() : std::string();
-    decimal_separator_ = s.empty() ? "." : s;
-}
-
-std::optional<std::string> TApplication::invoke(const std::function<void()>& handler) {
-    try {
-        handler();
-        return std::nullopt;
-    } catch (const Exception& e) {
-        return e.Message();
-    } catch (const std::exception& e) {
-        return std::string(e.what());
-    } catch (...) {
-        return std::string("Erreur inconnue");
-    }
-}
-
-bool TApplication::dispatch(const std::function<void()>& handler) {
-    const auto failure = invoke(handler);
-    if (failure) ShowException(*failure);
-    return !failure;
-}
-
-void TApplication::ShowException(const std::string& message) {
-    last_error_shown_ = message;
-    FlushAll();
-    error_box_(title_, error_box_text(message));
-}
-
-void TApplication::ShowRepaintException(const std::string& message) {
-    if (message != last_error_shown_) ShowException(message);
 }
 
 void TApplication::set_error_box(ErrorBoxFunction f) {
@@ -252,16 +201,10 @@ void TApplication::PauseUntil(std::chrono::steady_clock::time_point end) {
 
 std::chrono::nanoseconds TApplication::frame_interval() const {
     if (frame_interval_) return *frame_interval_;
-    const QScreen* screen = main_form_ ? main_form_->window()->screen() : QGuiApplication::primaryScreen();
+    const QScreen* screen =
+        main_form_ ? window(*main_form_)->screen() : QGuiApplication::primaryScreen();
     const qreal hertz = screen && screen->refreshRate() > 1 ? screen->refreshRate() : 60.0;
     return std::chrono::nanoseconds(static_cast<std::int64_t>(1e9 / hertz));
-}
-
-void TApplication::register_form(TForm* form) { forms_.push_back(form); }
-
-void TApplication::unregister_form(TForm* form) {
-    std::erase(forms_, form);
-    if (main_form_ == form) main_form_ = nullptr;
 }
 
 void Sleep(std::int32_t milliseconds) {

@@ -1,5 +1,9 @@
 #include "platform/form.h"
 
+#include <QtGui/qguiapplication_platform.h>
+#include <xcb/xcb.h>
+
+#include <QAbstractNativeEventFilter>
 #include <QAccessible>
 #include <QAccessibleWidget>
 #include <QApplication>
@@ -7,25 +11,22 @@
 #include <QFont>
 #include <QImage>
 #include <QLineEdit>
-#include <QPainter>
 #include <QPaintEvent>
+#include <QPainter>
 #include <QResizeEvent>
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTimer>
 #include <QWindow>
-#include <QAbstractNativeEventFilter>
 #include <algorithm>
 #include <optional>
 #include <utility>
 
-#include <QtGui/qguiapplication_platform.h>
-#include <xcb/xcb.h>
-
 #include "platform/application.h"
-#include "platform/own_windows.h"
-#include "platform/qt_bridge.h"
+#include "platform/qt/own_windows.h"
+#include "platform/qt/qt_bridge.h"
+#include "platform/qt/widgets.h"
 
 namespace platform {
 
@@ -36,8 +37,8 @@ QRegion to_region(const TRect& r) { return r.empty() ? QRegion() : QRegion(to_qr
 TRect from_qrect(const QRect& r) { return {r.left(), r.top(), r.right() + 1, r.bottom() + 1}; }
 
 QImage image_of(const Bitmap& b) {
-    return QImage(reinterpret_cast<const uchar*>(b.data()), b.width(), b.height(),
-                  b.width() * 4, QImage::Format_RGB32);
+    return QImage(reinterpret_cast<const uchar*>(b.data()), b.width(), b.height(), b.width() * 4,
+                  QImage::Format_RGB32);
 }
 
 // The designed place and outer size, kept inside the screen's available area: on a small or
@@ -53,12 +54,30 @@ QRect outer_frame(const TFormDesign& d, const QScreen* screen, const QMargins& m
     frame.setSize(frame.size().boundedTo(available.size()));
     if (frame.height() - margins.top() - margins.bottom() < controls.height())
         frame.setWidth(std::min(frame.width() + vertical_bar_width, available.width()));
-    frame.moveLeft(std::clamp(frame.left(), available.left(), available.right() + 1 - frame.width()));
-    frame.moveTop(std::clamp(frame.top(), available.top(), available.bottom() + 1 - frame.height()));
+    frame.moveLeft(
+        std::clamp(frame.left(), available.left(), available.right() + 1 - frame.width()));
+    frame.moveTop(
+        std::clamp(frame.top(), available.top(), available.bottom() + 1 - frame.height()));
     return frame;
 }
 
 }  // namespace
+
+class ClientArea;
+class FormWindow;
+
+// The form's window on Qt, and what it has yet to put on screen.
+struct FormPeer {
+    std::unique_ptr<FormWindow> window;
+    ClientArea* client = nullptr;  // owned by window
+    // Drawn or written since the last flush, in view: what the next flush copies to the screen.
+    // A repaint of the window system in between runs the handlers there as anywhere else.
+    QRegion pending_copy;
+    QRegion repainting;  // the area of the client's repaint under way
+
+    void repaint_area(TForm& form, QPainter& painter, const QRegion& handlers_region,
+                      const QRegion& copy_region);
+};
 
 // The form's client area: paints the graphic controls and copies the paint boxes' pixels.
 class ClientArea : public QWidget {
@@ -94,7 +113,7 @@ protected:
         const QRegion copy = area & copy_only;
         copy_only -= area;
         QPainter painter(this);
-        form_.repaint_area(painter, area - copy, copy);
+        form_.peer_->repaint_area(form_, painter, area - copy, copy);
     }
 
 private:
@@ -172,7 +191,7 @@ public:
 protected:
     // Repaints with the handlers what the window system lost, in the window's device pixels.
     void uncovered(const QRect& lost, std::uint32_t sequence) {
-        ClientArea* client = form_.client_;
+        ClientArea* client = form_.peer_->client;
         if (!client->painted) return;  // the first paint is on its way
         const qreal ratio = devicePixelRatioF();
         const QRect logical = from_device_pixels(lost, ratio);
@@ -201,13 +220,13 @@ protected:
             default:
                 break;
         }
-        if (e->type() != QEvent::Resize || !isVisible() || !form_.client_->painted)
+        if (e->type() != QEvent::Resize || !isVisible() || !form_.peer_->client->painted)
             return QScrollArea::event(e);
         // Qt repaints a resized window whole; only what comes into view is a real repaint. What
         // was in view but is no longer must not be marked: it comes back by a real repaint too.
-        const QRegion was_shown = form_.client_->in_view();
+        const QRegion was_shown = form_.peer_->client->in_view();
         const bool done = QScrollArea::event(e);
-        form_.client_->copy_only += was_shown & form_.client_->in_view();
+        form_.peer_->client->copy_only += was_shown & form_.peer_->client->in_view();
         return done;
     }
 
@@ -220,9 +239,10 @@ protected:
         if (e->type() == QEvent::WindowStateChange) {
             auto* change = static_cast<QWindowStateChangeEvent*>(e);
             // Restoring from the minimised state repaints the whole window.
-            if ((change->oldState() & Qt::WindowMinimized) && !(windowState() & Qt::WindowMinimized)) {
-                form_.client_->copy_only = QRegion();
-                form_.client_->update();
+            if ((change->oldState() & Qt::WindowMinimized) &&
+                !(windowState() & Qt::WindowMinimized)) {
+                form_.peer_->client->copy_only = QRegion();
+                form_.peer_->client->update();
             }
         }
         QScrollArea::changeEvent(e);
@@ -256,27 +276,28 @@ QAccessibleInterface* form_window_accessible(const QString&, QObject* object) {
 
 // ---------------------------------------------------------------------------------------------
 
-TForm::TForm(const TFormDesign& design)
-    : design_(design), window_(std::make_unique<FormWindow>(*this)) {
-    static const bool accessible_factory = (QAccessible::installFactory(form_window_accessible), true);
+TForm::TForm(const TFormDesign& design) : design_(design), peer_(new FormPeer) {
+    peer_->window = std::make_unique<FormWindow>(*this);
+    static const bool accessible_factory =
+        (QAccessible::installFactory(form_window_accessible), true);
     (void)accessible_factory;
-    client_ = new ClientArea(*this);
-    QPalette palette = client_->palette();
+    peer_->client = new ClientArea(*this);
+    QPalette palette = peer_->client->palette();
     for (auto group : {QPalette::Active, QPalette::Inactive})
         palette.setColor(group, QPalette::Window, to_qcolor(design_.Color));
-    client_->setPalette(palette);
-    client_->setFont(to_qfont(design_.Font));
+    peer_->client->setPalette(palette);
+    peer_->client->setFont(to_qfont(design_.Font));
     // Qt lays out a new line edit's empty text in the application's font before the edit gets
     // its own: while the controls are made the form's font stands in, so that start-up does
     // not load the desktop's font, which the window never shows. Message boxes and menus get
     // it back before the form is shown.
     if (!g_desktop_font) {
         g_desktop_font = QApplication::font();
-        QApplication::setFont(client_->font());
+        QApplication::setFont(peer_->client->font());
         holds_desktop_font_ = true;
     }
-    window_->setWidget(client_);
-    window_->setWindowTitle(to_qstring(design_.Caption));
+    peer_->window->setWidget(peer_->client);
+    peer_->window->setWindowTitle(to_qstring(design_.Caption));
     if (Application()) Application()->register_form(this);
 }
 
@@ -285,12 +306,13 @@ TForm::~TForm() {
     if (Application()) Application()->unregister_form(this);
 }
 
-std::string TForm::Caption() const { return window_->windowTitle().toStdString(); }
+std::string TForm::Caption() const { return peer_->window->windowTitle().toStdString(); }
 
 void TForm::SetIconName(const std::string& name) {
     icon_name_ = name;
-    window_->setWindowIconText(to_qstring(name));  // Qt writes the EWMH name, _NET_WM_ICON_NAME
-    if (window_->testAttribute(Qt::WA_WState_Created)) write_icon_name();
+    peer_->window->setWindowIconText(
+        to_qstring(name));  // Qt writes the EWMH name, _NET_WM_ICON_NAME
+    if (peer_->window->testAttribute(Qt::WA_WState_Created)) write_icon_name();
 }
 
 // Qt leaves out the ICCCM name, which window managers that predate EWMH read: Latin-1 text, whose
@@ -300,30 +322,22 @@ void TForm::write_icon_name() {
     if (icon_name_.empty() || !x11 || !x11->connection()) return;
     const QByteArray latin1 = to_qstring(icon_name_).toLatin1();
     xcb_change_property(x11->connection(), XCB_PROP_MODE_REPLACE,
-                        static_cast<xcb_window_t>(window_->winId()), XCB_ATOM_WM_ICON_NAME,
+                        static_cast<xcb_window_t>(peer_->window->winId()), XCB_ATOM_WM_ICON_NAME,
                         XCB_ATOM_STRING, 8, static_cast<std::uint32_t>(latin1.size()),
                         latin1.constData());
 }
 
-QWidget* TForm::window() const { return window_.get(); }
-QWidget* TForm::client() const { return client_; }
+QWidget* window(const TForm& form) { return form.peer().window.get(); }
+QWidget* client(const TForm& form) { return form.peer().client; }
 
-void TForm::register_control(TGraphicControl* c) {
-    graphic_.push_back(c);
-    auto* box = dynamic_cast<TPaintBox*>(c);
-    painting_order_.push_back({dynamic_cast<TLabel*>(c), box});
-    if (box) paint_boxes_.push_back(box);
-}
-void TForm::register_control(TWinControl* c) { win_.push_back(c); }
+void FormPeerDeleter::operator()(FormPeer* peer) const { delete peer; }
 
 void TForm::apply_tab_order() {
-    std::vector<TWinControl*> order = win_;
-    std::stable_sort(order.begin(), order.end(),
-                     [](auto* a, auto* b) { return a->TabOrder < b->TabOrder; });
+    const std::vector<TWinControl*> order = in_tab_order();
     for (size_t i = 1; i < order.size(); ++i)
-        QWidget::setTabOrder(order[i - 1]->widget(), order[i]->widget());
+        QWidget::setTabOrder(widget(*order[i - 1]), widget(*order[i]));
     if (order.empty()) return;
-    QWidget* first = order.front()->widget();
+    QWidget* first = widget(*order.front());
     first->setFocus(Qt::OtherFocusReason);
     // The first field starts with its text selected, as when it is reached with Tab: typing
     // replaces the designed value instead of adding to it.
@@ -333,27 +347,21 @@ void TForm::apply_tab_order() {
 void TForm::Show() {
     if (!tab_order_applied_) {
         tab_order_applied_ = true;
-        int right = 0, bottom = 0;
-        auto extend = [&](const TControl* c) {
-            right = std::max(right, c->Left + c->Width);
-            bottom = std::max(bottom, c->Top + c->Height);
-        };
-        for (auto* c : graphic_) extend(c);
-        for (auto* c : win_) extend(c);
-        client_->setMinimumSize(right, bottom);
+        const TRect extent = controls_extent();
+        peer_->client->setMinimumSize(extent.right, extent.bottom);
         const QRect frame =
-            outer_frame(design_, window_->screen(), QMargins(), client_->minimumSize(),
-                        window_->verticalScrollBar()->sizeHint().width());
-        window_->resize(frame.size());
-        window_->move(frame.topLeft());
+            outer_frame(design_, peer_->window->screen(), QMargins(), peer_->client->minimumSize(),
+                        peer_->window->verticalScrollBar()->sizeHint().width());
+        peer_->window->resize(frame.size());
+        peer_->window->move(frame.topLeft());
         apply_tab_order();
     }
     give_back_desktop_font();
     // Made here, at the window's place and size, as show() would make it, for the icon name to
     // be there when the window manager takes the window.
-    if (!window_->testAttribute(Qt::WA_WState_Created)) write_icon_name();
-    window_->show();
-    window_->fit_outer_size();
+    if (!peer_->window->testAttribute(Qt::WA_WState_Created)) write_icon_name();
+    peer_->window->show();
+    peer_->window->fit_outer_size();
 }
 
 void TForm::give_back_desktop_font() {
@@ -364,22 +372,15 @@ void TForm::give_back_desktop_font() {
 
 void TForm::after_first_paint(std::function<void()> action) {
     after_first_paint_.push_back(std::move(action));
-    if (client_->painted && after_first_paint_.size() == 1)
-        QTimer::singleShot(0, client_, [this] { run_after_first_paint(); });
-}
-
-void TForm::run_after_first_paint() {
-    for (const auto& action : std::exchange(after_first_paint_, {})) action();
-}
-
-void TForm::user_acted() {
-    if (Application()) Application()->user_acted();
+    if (peer_->client->painted && after_first_paint_.size() == 1)
+        QTimer::singleShot(0, peer_->client, [this] { run_after_first_paint(); });
 }
 
 void TForm::mark_changed(const TRect& r) {
     // What the repaint under way covers reaches the screen with it: the client's children, an
     // edit written by a paint handler among them, are painted after the client.
-    if (client_->isVisible()) pending_copy_ += (to_region(r) & client_->in_view()) - repainting_;
+    if (peer_->client->isVisible())
+        peer_->pending_copy += (to_region(r) & peer_->client->in_view()) - peer_->repainting;
 }
 
 void TForm::flush_canvases() {
@@ -387,11 +388,11 @@ void TForm::flush_canvases() {
         TCanvas& canvas = *box->Canvas();
         if (canvas.dirty().empty()) continue;
         // Each change on its own: the ball's old and new places, not all that lies between.
-        if (client_->isVisible()) {
+        if (peer_->client->isVisible()) {
             QRegion changed;
             for (const TRect& r : canvas.dirty_rects())
                 changed += to_qrect(r).translated(box->Left, box->Top);
-            pending_copy_ += changed & client_->in_view();
+            peer_->pending_copy += changed & peer_->client->in_view();
         }
         canvas.take_dirty();
     }
@@ -401,43 +402,43 @@ void TForm::Flush() {
     for (TEdit* edit : pending_texts_) edit->show_pending_text();
     pending_texts_.clear();
     flush_canvases();
-    if (pending_copy_.isEmpty()) return;
-    client_->copy_only += pending_copy_;
-    pending_copy_ = QRegion();
-    client_->repaint(client_->copy_only);
+    if (peer_->pending_copy.isEmpty()) return;
+    peer_->client->copy_only += peer_->pending_copy;
+    peer_->pending_copy = QRegion();
+    peer_->client->repaint(peer_->client->copy_only);
 }
 
-void TForm::repaint_area(QPainter& painter, const QRegion& handlers_region,
+void FormPeer::repaint_area(TForm& form, QPainter& painter, const QRegion& handlers_region,
                          const QRegion& copy_region) {
     const QRegion area = handlers_region | copy_region;
-    repainting_ = area;
+    repainting = area;
     const struct Done {
         QRegion& repainting;
         ~Done() { repainting = QRegion(); }
-    } done{repainting_};
+    } done{repainting};
     const auto image_rect = [](const TPaintBox* box) {
         return QRect(box->Left, box->Top, box->pixels().width(), box->pixels().height());
     };
     // On screen everything starts in the window colour; the paint boxes' pixels come last and
     // cover what lies under them.
     QRegion under_images;
-    for (const TPaintBox* box : paint_boxes_) under_images += image_rect(box);
-    const QColor window_colour = to_qcolor(design_.Color);
+    for (const TPaintBox* box : form.paint_boxes_) under_images += image_rect(box);
+    const QColor window_colour = to_qcolor(form.design_.Color);
     for (const QRect& r : area - under_images) painter.fillRect(r, window_colour);
 
     // The area to repaint starts in the window colour, in every paint box it reaches.
     if (!handlers_region.isEmpty()) {
-        for (TPaintBox* box : paint_boxes_) {
-            const QRegion inside = (handlers_region & to_qrect(box->BoundsRect()))
-                                       .translated(-box->Left, -box->Top);
+        for (TPaintBox* box : form.paint_boxes_) {
+            const QRegion inside =
+                (handlers_region & to_qrect(box->BoundsRect())).translated(-box->Left, -box->Top);
             for (const QRect& r : inside)
-                const_cast<Bitmap&>(box->pixels()).fill(from_qrect(r), design_.Color);
+                const_cast<Bitmap&>(box->pixels()).fill(from_qrect(r), form.design_.Color);
         }
     }
 
     // A failing paint handler stops where it failed; the rest of the repaint goes on.
     std::vector<std::string> failures;
-    for (const Graphic& graphic : painting_order_) {
+    for (const TForm::Graphic& graphic : form.painting_order_) {
         TLabel* const label = graphic.label;
         TPaintBox* const box = graphic.box;
         if (label) {
@@ -456,7 +457,7 @@ void TForm::repaint_area(QPainter& painter, const QRegion& handlers_region,
         const QRegion to_paint = handlers_region & to_qrect(box->BoundsRect());
         if (to_paint.isEmpty()) continue;
         TCanvas& canvas = *box->Canvas();
-        canvas.Brush.Color = design_.Color;
+        canvas.Brush.Color = form.design_.Color;
         std::vector<TRect> clip;
         for (const QRect& r : to_paint.translated(-box->Left, -box->Top))
             clip.push_back(from_qrect(r));
@@ -474,7 +475,7 @@ void TForm::repaint_area(QPainter& painter, const QRegion& handlers_region,
     // The pixels of every paint box within the area, one rectangle at a time: a whole image
     // under a clip region is blended over its full height, and Qt hands a blend of 96 rows or
     // more to its thread pool, which costs a step more than the copy itself.
-    for (const TPaintBox* box : paint_boxes_) {
+    for (const TPaintBox* box : form.paint_boxes_) {
         const QRect shown = image_rect(box);
         const QRegion part = area & shown;
         if (part.isEmpty()) continue;
@@ -483,18 +484,18 @@ void TForm::repaint_area(QPainter& painter, const QRegion& handlers_region,
             painter.drawImage(r.topLeft(), image, r.translated(-shown.topLeft()));
     }
     // Then what was drawn beyond the area.
-    for (TPaintBox* box : paint_boxes_) {
+    for (TPaintBox* box : form.paint_boxes_) {
         TCanvas& canvas = *box->Canvas();
         if (canvas.dirty().empty()) continue;
         QRegion rest;
         for (const TRect& r : canvas.dirty_rects())
             rest += to_qrect(r).translated(box->Left, box->Top);
         canvas.take_dirty();
-        rest = (rest - area) & client_->in_view();
+        rest = (rest - area) & client->in_view();
         if (rest.isEmpty()) continue;
         // Copied by a flush, never by an update: a repaint that is not a flush's runs the
         // handlers, and the board's would prepare the board again in the middle of a run.
-        pending_copy_ += rest;
+        pending_copy += rest;
         Application()->post_flush_request();
     }
 }

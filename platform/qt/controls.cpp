@@ -2,15 +2,33 @@
 
 #include <QFontMetrics>
 #include <QKeyEvent>
-#include <QWidget>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QWidget>
 #include <limits>
 
 #include "platform/application.h"
-#include "platform/qt_bridge.h"
+#include "platform/qt/qt_bridge.h"
+#include "platform/qt/widgets.h"
 
 namespace platform {
+
+void ControlPeerDeleter::operator()(ControlPeer* peer) const { delete peer; }
+
+QWidget* widget(const TWinControl& control) { return control.peer().widget.get(); }
+QLineEdit* line_edit(const TEdit& edit) { return static_cast<QLineEdit*>(widget(edit)); }
+QPushButton* push_button(const TButton& button) {
+    return static_cast<QPushButton*>(widget(button));
+}
+QWidget* accessible_widget(const TPaintBox& box) { return box.peer().widget.get(); }
+
+namespace {
+
+ControlPeerPtr peer_of(QWidget* widget) {
+    return ControlPeerPtr(new ControlPeer{std::unique_ptr<QWidget>(widget)});
+}
+
+}  // namespace
 
 QFont to_qfont(const TFont& font) {
     QString face = to_qstring(font.Name);
@@ -23,38 +41,31 @@ QFont to_qfont(const TFont& font) {
     return f;
 }
 
-TControl::TControl(TForm& owner, std::string name, TBounds b, TFont font)
-    : Name(std::move(name)), Left(b.Left), Top(b.Top), Width(b.Width), Height(b.Height),
-      Font(std::move(font)), owner_(owner) {}
-
-TWinControl::TWinControl(TForm& owner, std::string name, TBounds bounds, TFont font,
-                         int tab_order)
-    : TControl(owner, std::move(name), bounds, std::move(font)), TabOrder(tab_order) {}
-
 void TWinControl::SetAccessibleName(std::string_view name) {
-    widget()->setAccessibleName(to_qstring(name));
+    widget(*this)->setAccessibleName(to_qstring(name));
 }
 
 TEdit::TEdit(TForm& owner, std::string name, TBounds bounds, TFont font, int tab_order,
              std::string_view text)
-    : TWinControl(owner, std::move(name), bounds, std::move(font), tab_order),
-      edit_(std::make_unique<QLineEdit>(owner.client())) {
-    edit_->setObjectName(to_qstring(Name));
-    edit_->setFont(to_qfont(Font));
-    edit_->setGeometry(Left, Top, Width, Height);
-    edit_->setMaxLength(std::numeric_limits<int>::max());
-    edit_->setText(to_qstring(text));
-    edit_->setCursorPosition(0);
-    QObject::connect(edit_.get(), &QLineEdit::textEdited, [this] {
-        pending_.reset();  // what the user types is newer
+    : TWinControl(owner, std::move(name), bounds, std::move(font), tab_order) {
+    peer_ = peer_of(new QLineEdit(client(owner)));
+    QLineEdit* const edit = line_edit(*this);
+    edit->setObjectName(to_qstring(Name));
+    edit->setFont(to_qfont(Font));
+    edit->setGeometry(Left, Top, Width, Height);
+    edit->setMaxLength(std::numeric_limits<int>::max());
+    edit->setText(to_qstring(text));
+    edit->setCursorPosition(0);
+    QObject::connect(edit, &QLineEdit::textEdited, [this] {
+        discard_pending_text();
         owner_.user_acted();
     });
     owner.register_control(this);
 }
 
-TEdit::~TEdit() = default;
-
-std::string TEdit::Text() const { return pending_ ? *pending_ : edit_->text().toStdString(); }
+std::string TEdit::Text() const {
+    return pending_ ? *pending_ : line_edit(*this)->text().toStdString();
+}
 
 void TEdit::SetText(std::string_view text) {
     if (Application() && Application()->holding_frame()) {
@@ -75,14 +86,15 @@ void TEdit::show_pending_text() {
 }
 
 void TEdit::show_text(std::string_view text) {
+    QLineEdit* const edit = line_edit(*this);
     const QString shown = to_qstring(text);
     // The text it already shows changes nothing: no repaint, cursor and selection kept. After
     // each drop of a run most output boxes keep theirs.
-    if (shown == edit_->text()) return;
-    edit_->setText(shown);
+    if (shown == edit->text()) return;
+    edit->setText(shown);
     // A box the program writes shows the beginning of its text, as a pupil reads it; Qt would
     // leave the cursor at the end and scroll there.
-    edit_->setCursorPosition(0);
+    edit->setCursorPosition(0);
     owner_.mark_changed(BoundsRect());
 }
 
@@ -92,11 +104,9 @@ void TEdit::PreferNoShaping() {
     owner_.after_first_paint([this] {
         QFont font = to_qfont(Font);
         font.setStyleStrategy(QFont::PreferNoShaping);
-        edit_->setFont(font);
+        line_edit(*this)->setFont(font);
     });
 }
-
-QWidget* TEdit::widget() const { return edit_.get(); }
 
 namespace {
 
@@ -136,15 +146,16 @@ protected:
 
 TButton::TButton(TForm& owner, std::string name, TBounds bounds, TFont font, int tab_order,
                  std::string caption)
-    : TWinControl(owner, std::move(name), bounds, std::move(font), tab_order),
-      button_(std::make_unique<PushButton>(to_qstring(caption), owner.client())) {
-    button_->setObjectName(to_qstring(Name));
-    button_->setFont(to_qfont(Font));
-    button_->setGeometry(Left, Top, Width, Height);
-    button_->setAutoDefault(false);
-    button_->setDefault(false);
-    QObject::connect(button_.get(), &QPushButton::pressed, [this] { owner_.user_acted(); });
-    QObject::connect(button_.get(), &QPushButton::clicked, [this] {
+    : TWinControl(owner, std::move(name), bounds, std::move(font), tab_order) {
+    peer_ = peer_of(new PushButton(to_qstring(caption), client(owner)));
+    QPushButton* const button = push_button(*this);
+    button->setObjectName(to_qstring(Name));
+    button->setFont(to_qfont(Font));
+    button->setGeometry(Left, Top, Width, Height);
+    button->setAutoDefault(false);
+    button->setDefault(false);
+    QObject::connect(button, &QPushButton::pressed, [this] { owner_.user_acted(); });
+    QObject::connect(button, &QPushButton::clicked, [this] {
         if (!OnClick) return;
         // The user acted on what the screen showed: the handler starts from it, and what it
         // did shows when it returns.
@@ -155,11 +166,7 @@ TButton::TButton(TForm& owner, std::string name, TBounds bounds, TFont font, int
     owner.register_control(this);
 }
 
-TButton::~TButton() = default;
-
-std::string TButton::Caption() const { return button_->text().toStdString(); }
-
-QWidget* TButton::widget() const { return button_.get(); }
+std::string TButton::Caption() const { return push_button(*this)->text().toStdString(); }
 
 TLabel::TLabel(TForm& owner, std::string name, int left, int top, TFont font, std::string caption)
     : TGraphicControl(owner, std::move(name), {left, top, 0, 0}, std::move(font)),
@@ -174,23 +181,22 @@ TPaintBox::TPaintBox(TForm& owner, std::string name, TBounds bounds)
     : TGraphicControl(owner, std::move(name), bounds, owner.Font()),
       bitmap_(bounds.Width, bounds.Height, owner.Color()),
       canvas_(bitmap_),
-      accessible_(std::make_unique<QWidget>(owner.client())) {
-    accessible_->setObjectName(to_qstring(Name));
-    accessible_->setGeometry(Left, Top, Width, Height);
-    accessible_->setAttribute(Qt::WA_TransparentForMouseEvents);
-    accessible_->setAttribute(Qt::WA_NoSystemBackground);
-    accessible_->setFocusPolicy(Qt::NoFocus);
+      peer_(peer_of(new QWidget(client(owner)))) {
+    QWidget* const accessible = accessible_widget(*this);
+    accessible->setObjectName(to_qstring(Name));
+    accessible->setGeometry(Left, Top, Width, Height);
+    accessible->setAttribute(Qt::WA_TransparentForMouseEvents);
+    accessible->setAttribute(Qt::WA_NoSystemBackground);
+    accessible->setFocusPolicy(Qt::NoFocus);
     owner.register_control(this);
 }
 
-TPaintBox::~TPaintBox() = default;
-
 void TPaintBox::SetAccessibleName(std::string_view name) {
-    accessible_->setAccessibleName(to_qstring(name));
+    accessible_widget(*this)->setAccessibleName(to_qstring(name));
 }
 
 void TPaintBox::SetAccessibleDescription(std::string_view description) {
-    accessible_->setAccessibleDescription(to_qstring(description));
+    accessible_widget(*this)->setAccessibleDescription(to_qstring(description));
 }
 
 }  // namespace platform

@@ -1,4 +1,4 @@
-#include "platform/own_windows.h"
+#include "platform/qt/own_windows.h"
 
 #include <QtGui/qguiapplication_platform.h>
 #include <xcb/xcb.h>
@@ -11,7 +11,7 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "platform/qt_bridge.h"
+#include "platform/qt/qt_bridge.h"
 
 namespace platform {
 

@@ -1,0 +1,15 @@
+// The program's entry in a web page: the application object, the main window from its designed
+// layout, the event loop, as on the desktop.
+#include "app/talvo.h"
+
+// The page has no results menu.
+std::unique_ptr<RunListener> make_results_menu(TForm1&) { return nullptr; }
+
+int main() {
+    platform::TApplication application;
+    application.Initialize();
+    TForm1 Form1;
+    application.CreateForm(&Form1);
+    application.Run();
+    return 0;
+}

@@ -1,0 +1,158 @@
+#include "platform/application.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <string>
+
+#include "platform/web/page.h"
+#include "platform/web/peers.h"
+
+namespace platform {
+
+namespace {
+
+TApplication* g_application = nullptr;
+
+// At pause 0 the program computes for this share of a frame, then shows it and gives the page
+// back until the next: the rest is the browser's, to draw and to take the clicks.
+constexpr double kComputeShare = 0.75;
+// What a pause may take from its end to make up for the time of coming back, in milliseconds.
+constexpr double kMostLateness = 0.5;
+
+std::string taken(char* text) {
+    std::string copy(text ? text : "");
+    std::free(text);
+    return copy;
+}
+
+// The first character of the browser language's decimal separator.
+std::string page_separator() {
+    const std::string point = taken(page_decimal_separator());
+    if (point.empty()) return ".";
+    std::size_t length = 1;
+    const auto lead = static_cast<unsigned char>(point[0]);
+    if (lead >= 0xF0) length = 4;
+    else if (lead >= 0xE0) length = 3;
+    else if (lead >= 0xC0) length = 2;
+    return point.substr(0, std::min(length, point.size()));
+}
+
+void show_error_box_modal(const std::string& caption, const std::string& text) {
+    page_show_error(caption.c_str(), text.c_str());
+}
+
+}  // namespace
+
+// The page's events are taken from its queue; the application posts none of its own.
+class TApplication::EventReceiver {};
+
+TApplication::TApplication()
+    : title_(taken(page_title())), locale_source_(page_separator), error_box_(show_error_box_modal) {
+    g_application = this;
+    read_locale_settings();
+}
+
+TApplication::~TApplication() {
+    if (g_application == this) g_application = nullptr;
+}
+
+TApplication* Application() { return g_application; }
+
+// A tab closed ends the page, run or not: until then the loop waits for the page's events.
+void TApplication::Run() {
+    if (main_form_) main_form_->Show();
+    while (!terminated_) {
+        page_wait_event();
+        ProcessMessages();
+        FlushAll();
+    }
+}
+
+void TApplication::ProcessMessages() {
+    int values[4];
+    for (int kind = page_next_event(values); kind != 0; kind = page_next_event(values)) {
+        switch (kind) {
+            case web::kClick: {
+                TButton* button = web::button_of(values[0]);
+                if (!button || !button->OnClick) break;
+                // The user acted on what the screen showed: the handler starts from it, and what
+                // it did shows when it returns.
+                FlushAll();
+                const double start = page_now();
+                dispatch([button] { button->OnClick(button); });
+                FlushAll();
+                page_handled(button->Name.c_str(), start, page_now());
+                break;
+            }
+            case web::kRepaint:
+                if (main_form_)
+                    FormPeer::repaint_area(*main_form_, {values[0], values[1], values[0] + values[2],
+                                                         values[1] + values[3]});
+                break;
+            case web::kLocale:
+                read_locale_settings();
+                break;
+            case web::kEdited:
+                // What the user types is newer than a text waiting for the next frame.
+                if (TEdit* edit = web::edit_of(values[0])) edit->discard_pending_text();
+                user_acted();
+                break;
+            case web::kActed:
+                user_acted();
+                break;
+            default:
+                break;
+        }
+    }
+}
+
+void TApplication::post_quit_request() { terminated_ = true; }
+
+void TApplication::set_error_box(ErrorBoxFunction f) {
+    error_box_ = f ? std::move(f) : ErrorBoxFunction(show_error_box_modal);
+}
+
+void TApplication::FlushAll() {
+    for (TForm* f : forms_) f->Flush();
+    last_flush_ = std::chrono::steady_clock::now();
+    next_flush_ = last_flush_ + frame_interval();
+}
+
+// The page draws a frame at the display's pace: what the run drew goes to the canvases once a
+// frame, and a pause that ends before the next frame is due shows nothing more.
+void TApplication::PauseUntil(std::chrono::steady_clock::time_point end) {
+    const auto now = std::chrono::steady_clock::now();
+    const bool frame_due = now >= next_flush_;
+    if (end <= now) {
+        if (!frame_due) return;
+        FlushAll();
+        page_next_frame();
+        next_flush_ = std::chrono::steady_clock::now() +
+                      std::chrono::duration_cast<std::chrono::nanoseconds>(frame_interval() *
+                                                                           kComputeShare);
+        return;
+    }
+    if (frame_due) FlushAll();
+    // Coming back to the program takes time of its own (Asyncify winds its stack up again): the
+    // page is given back that much less, so that the pause ends when it should.
+    static double lateness_ms = 0;
+    const double left_ms = std::chrono::duration<double, std::milli>(end - now).count();
+    const double due = page_now() + left_ms;
+    page_sleep_until(due - lateness_ms);
+    const double late = page_now() - due;
+    lateness_ms = std::clamp(lateness_ms + late / 2, 0.0, kMostLateness);
+}
+
+std::chrono::nanoseconds TApplication::frame_interval() const {
+    if (frame_interval_) return *frame_interval_;
+    return std::chrono::nanoseconds(1'000'000'000 / 60);
+}
+
+void Sleep(std::int32_t milliseconds) {
+    if (!Application()) return;
+    Application()->PauseUntil(std::chrono::steady_clock::now() +
+                              std::chrono::milliseconds(std::max(0, milliseconds)));
+}
+
+}  // namespace platform

@@ -1,0 +1,403 @@
+// The page side of the web back end: the controls as DOM elements, the paint boxes as canvases,
+// the queue of the page's events, the pauses and the error box. The C++ side calls these
+// functions; the page's own events only ever go into the queue, which the program's event
+// processing empties, as a window system's messages are.
+mergeInto(LibraryManager.library, {
+  $Page: {
+    client: null,
+    elements: {},       // control name -> element
+    order: [],          // the focusable elements in tab order
+    queue: [],          // {kind, a, b, c, d}
+    wake: null,         // resumes the program waiting for an event
+    visible: {},        // paint box name -> its part in view, in its own pixels
+    kinds: {click: 1, repaint: 2, locale: 3, acted: 4, edited: 5},
+
+    // A copy of a text for the C++ side, which frees it.
+    c_string: function(text) {
+      var size = lengthBytesUTF8(text) + 1;
+      var copy = _malloc(size);
+      stringToUTF8(text, copy, size);
+      return copy;
+    },
+
+    post: function(kind, a, b, c, d) {
+      Page.queue.push({kind: kind, a: a | 0, b: b | 0, c: c | 0, d: d | 0});
+      if (Page.wake) {
+        var wake = Page.wake;
+        Page.wake = null;
+        wake();
+      }
+    },
+
+    font: function(px) {
+      // The designer's face is not on these computers; these have its metrics, as on the
+      // desktop, and one of them is on every system.
+      return px + 'px "Liberation Sans", Arimo, Arial, Helvetica, sans-serif';
+    },
+
+    place: function(el, left, top, width, height) {
+      el.style.position = 'absolute';
+      el.style.left = left + 'px';
+      el.style.top = top + 'px';
+      if (width >= 0) el.style.width = width + 'px';
+      if (height >= 0) el.style.height = height + 'px';
+    },
+
+    // Tab walks the designed order and wraps round, within the page.
+    tab: function(e) {
+      if (e.key !== 'Tab' || e.altKey || e.ctrlKey || e.metaKey) return;
+      var order = Page.order;
+      var at = order.indexOf(document.activeElement);
+      if (at < 0 || document.querySelector('dialog[open]')) return;
+      e.preventDefault();
+      var next = (at + (e.shiftKey ? order.length - 1 : 1)) % order.length;
+      order[next].focus();
+      if (order[next].tagName === 'INPUT') order[next].select();
+    },
+
+    // The part of each paint box in view; what comes into view on a scroll or a resize (e) is
+    // repainted by the program, as on the desktop when scrolling brings a part of the window
+    // back. A canvas keeps its pixels otherwise: zooming, covering and switching tabs lose
+    // nothing.
+    watch_view: function(e) {
+      var width = document.documentElement.clientWidth, height = document.documentElement.clientHeight;
+      for (var name in Page.visible) {
+        var canvas = Page.elements[name];
+        var box = canvas.getBoundingClientRect();
+        if (box.width <= 0 || box.height <= 0) continue;
+        var sx = canvas.width / box.width, sy = canvas.height / box.height;
+        var now = {
+          left: Math.max(0, Math.floor((0 - box.left) * sx)),
+          top: Math.max(0, Math.floor((0 - box.top) * sy)),
+          right: Math.min(canvas.width, Math.ceil((width - box.left) * sx)),
+          bottom: Math.min(canvas.height, Math.ceil((height - box.top) * sy))
+        };
+        var was = Page.visible[name];
+        Page.visible[name] = now;
+        if (!e || now.right <= now.left || now.bottom <= now.top) continue;
+        var left = parseInt(canvas.style.left, 10), top = parseInt(canvas.style.top, 10);
+        Page.difference(now, was).forEach(function(r) {
+          Page.post(Page.kinds.repaint, left + r.left, top + r.top, r.right - r.left, r.bottom - r.top);
+        });
+      }
+    },
+
+    // The parts of rectangle a outside rectangle b: at most four bands.
+    difference: function(a, b) {
+      var empty = function(r) { return r.right <= r.left || r.bottom <= r.top; };
+      if (empty(a)) return [];
+      var i = {left: Math.max(a.left, b.left), top: Math.max(a.top, b.top),
+               right: Math.min(a.right, b.right), bottom: Math.min(a.bottom, b.bottom)};
+      if (empty(i)) return [a];
+      var out = [
+        {left: a.left, top: a.top, right: a.right, bottom: i.top},
+        {left: a.left, top: i.bottom, right: a.right, bottom: a.bottom},
+        {left: a.left, top: i.top, right: i.left, bottom: i.bottom},
+        {left: i.right, top: i.top, right: a.right, bottom: i.bottom}
+      ];
+      return out.filter(function(r) { return !empty(r); });
+    },
+
+    // A yield to the browser that is not held back by the clamp of nested timers.
+    channel: null,
+    after_yield: null,
+    yield_now: function(then) {
+      if (!Page.channel) {
+        Page.channel = new MessageChannel();
+        Page.channel.port1.onmessage = function() {
+          var f = Page.after_yield;
+          Page.after_yield = null;
+          if (f) f();
+        };
+      }
+      Page.after_yield = then;
+      Page.channel.port2.postMessage(0);
+    },
+
+    // The error box's text as the desktop shows it: a text longer than a few lines keeps 150
+    // UTF-16 units at each end, cut between characters, around " … ".
+    display_text: function(text) {
+      var end = 150;
+      if (text.length <= 2 * end) return text;
+      var bounds = [0];
+      if (typeof Intl !== 'undefined' && Intl.Segmenter) {
+        var it = new Intl.Segmenter('fr', {granularity: 'grapheme'}).segment(text);
+        for (var s of it) bounds.push(s.index + s.segment.length);
+      } else {
+        for (var k = 1; k <= text.length; ++k) {
+          var c = text.charCodeAt(k - 1);
+          if (c < 0xD800 || c > 0xDBFF) bounds.push(k);
+        }
+      }
+      var head = 0, tail = text.length;
+      for (var j = 0; j < bounds.length; ++j) {
+        if (bounds[j] <= end) head = bounds[j];
+        if (bounds[j] >= text.length - end) { tail = bounds[j]; break; }
+      }
+      return text.slice(0, head) + ' … ' + text.slice(tail);
+    }
+  },
+
+  page_create_form__deps: ['$Page'],
+  page_create_form: function(caption, colour) {
+    document.title = UTF8ToString(caption);
+    var client = document.getElementById('client');
+    client.style.background = '#' + ('00000' + colour.toString(16)).slice(-6);
+    Page.client = client;
+    document.addEventListener('keydown', Page.tab, true);
+    window.addEventListener('scroll', Page.watch_view, {passive: true});
+    window.addEventListener('resize', Page.watch_view);
+    window.addEventListener('languagechange', function() { Page.post(Page.kinds.locale); });
+  },
+
+  page_size_client__deps: ['$Page'],
+  page_size_client: function(width, height) {
+    Page.client.style.width = width + 'px';
+    Page.client.style.height = height + 'px';
+  },
+
+  page_create_edit__deps: ['$Page'],
+  page_create_edit: function(name, left, top, width, height, font_px, text, handle) {
+    var id = UTF8ToString(name);
+    var el = document.createElement('input');
+    el.id = id;
+    el.type = 'text';
+    el.autocomplete = 'off';
+    el.spellcheck = false;
+    el.value = UTF8ToString(text);
+    el.style.font = Page.font(font_px);
+    Page.place(el, left, top, width, height);
+    el.addEventListener('input', function() { Page.post(Page.kinds.edited, handle); });
+    Page.client.appendChild(el);
+    Page.elements[id] = el;
+  },
+
+  page_create_button__deps: ['$Page'],
+  page_create_button: function(name, left, top, width, height, font_px, caption, handle) {
+    var id = UTF8ToString(name);
+    var el = document.createElement('button');
+    el.id = id;
+    el.type = 'button';
+    el.textContent = UTF8ToString(caption);
+    el.style.font = Page.font(font_px);
+    Page.place(el, left, top, width, height);
+    // A held Enter is one press, as on the desktop.
+    el.addEventListener('keydown', function(e) {
+      if (e.repeat && (e.key === 'Enter' || e.key === ' ')) e.preventDefault();
+    });
+    // A press, by the pointer or by a key, is the user acting: a repaint's error may show again.
+    el.addEventListener('click', function() {
+      Page.post(Page.kinds.acted);
+      Page.post(Page.kinds.click, handle);
+    });
+    Page.client.appendChild(el);
+    Page.elements[id] = el;
+  },
+
+  page_create_label__deps: ['$Page'],
+  page_create_label: function(name, left, top, font_px, caption, size) {
+    var id = UTF8ToString(name);
+    var el = document.createElement('span');
+    el.id = id;
+    el.textContent = UTF8ToString(caption);
+    el.style.font = Page.font(font_px);
+    el.style.whiteSpace = 'pre';
+    el.style.lineHeight = 'normal';
+    Page.place(el, left, top, -1, -1);
+    Page.client.appendChild(el);
+    Page.elements[id] = el;
+    HEAP32[size >> 2] = Math.ceil(el.offsetWidth);
+    HEAP32[(size >> 2) + 1] = Math.ceil(el.offsetHeight);
+  },
+
+  page_create_canvas__deps: ['$Page'],
+  page_create_canvas: function(name, left, top, width, height) {
+    var id = UTF8ToString(name);
+    var el = document.createElement('canvas');
+    el.id = id;
+    el.width = width;
+    el.height = height;
+    el.setAttribute('role', 'img');
+    Page.place(el, left, top, width, height);
+    Page.client.appendChild(el);
+    Page.elements[id] = el;
+    Page.visible[id] = {left: 0, top: 0, right: 0, bottom: 0};
+  },
+
+  page_set_tab_order__deps: ['$Page'],
+  page_set_tab_order: function(names, count) {
+    Page.order = [];
+    for (var i = 0; i < count; ++i) {
+      var el = Page.elements[UTF8ToString(HEAP32[(names >> 2) + i])];
+      el.tabIndex = i + 1;
+      Page.order.push(el);
+    }
+  },
+
+  page_set_accessible_name__deps: ['$Page'],
+  page_set_accessible_name: function(name, text) {
+    Page.elements[UTF8ToString(name)].setAttribute('aria-label', UTF8ToString(text));
+  },
+
+  page_set_accessible_description__deps: ['$Page'],
+  page_set_accessible_description: function(name, text) {
+    var id = UTF8ToString(name);
+    var described = document.getElementById(id + '-description');
+    if (!described) {
+      described = document.createElement('span');
+      described.id = id + '-description';
+      described.hidden = true;
+      Page.client.appendChild(described);
+      Page.elements[id].setAttribute('aria-describedby', described.id);
+    }
+    described.textContent = UTF8ToString(text);
+  },
+
+  page_edit_text__deps: ['$Page'],
+  page_edit_text: function(name) {
+    return Page.c_string(Page.elements[UTF8ToString(name)].value);
+  },
+
+  page_caption__deps: ['$Page'],
+  page_caption: function(name) {
+    return Page.c_string(Page.elements[UTF8ToString(name)].textContent);
+  },
+
+  page_set_edit_text__deps: ['$Page'],
+  page_set_edit_text: function(name, text) {
+    var el = Page.elements[UTF8ToString(name)], value = UTF8ToString(text);
+    // The text it already shows changes nothing: most boxes keep theirs after each drop.
+    if (el.value === value) return;
+    el.value = value;
+    // A box the program writes shows the beginning of its text, as a pupil reads it; one that
+    // is not focused does so by itself.
+    if (document.activeElement === el) el.setSelectionRange(0, 0);
+  },
+
+  page_focus_first__deps: ['$Page'],
+  page_focus_first: function() {
+    var first = Page.order[0];
+    if (!first) return;
+    first.focus();
+    if (first.tagName === 'INPUT') first.select();
+  },
+
+  // Copies a rectangle of a bitmap (0xFFRRGGBB words) onto its canvas.
+  page_put_pixels__deps: ['$Page'],
+  page_put_pixels: function(name, pixels, stride, x, y, w, h) {
+    if (w <= 0 || h <= 0) return;
+    var canvas = Page.elements[UTF8ToString(name)];
+    var context = canvas.getContext('2d', {alpha: false});
+    var image = context.createImageData(w, h);
+    var out = new Uint32Array(image.data.buffer);
+    var from = pixels >> 2;
+    for (var row = 0; row < h; ++row) {
+      var src = from + (y + row) * stride + x, dst = row * w;
+      for (var col = 0; col < w; ++col) {
+        var v = HEAPU32[src + col];
+        out[dst + col] = (v & 0xFF00FF00) | ((v >>> 16) & 0xFF) | ((v & 0xFF) << 16);
+      }
+    }
+    context.putImageData(image, x, y);
+  },
+
+  page_next_event__deps: ['$Page'],
+  page_next_event: function(out) {
+    var e = Page.queue.shift();
+    if (!e) return 0;
+    HEAP32[out >> 2] = e.a;
+    HEAP32[(out >> 2) + 1] = e.b;
+    HEAP32[(out >> 2) + 2] = e.c;
+    HEAP32[(out >> 2) + 3] = e.d;
+    return e.kind;
+  },
+
+  page_wait_event__deps: ['$Page'],
+  page_wait_event: function() {
+    Asyncify.handleSleep(function(wakeUp) {
+      if (Page.queue.length) Page.yield_now(wakeUp);
+      else Page.wake = wakeUp;
+    });
+  },
+
+  // Gives the page back until the deadline (performance.now() milliseconds): the page's events
+  // are handled meanwhile and go into the queue.
+  page_sleep_until__deps: ['$Page'],
+  page_sleep_until: function(deadline) {
+    Asyncify.handleSleep(function(wakeUp) {
+      var again = function() {
+        if (performance.now() >= deadline) wakeUp();
+        else Page.yield_now(again);
+      };
+      Page.yield_now(again);
+    });
+  },
+
+  // Gives the page back until its next frame has been drawn.
+  page_next_frame__deps: ['$Page'],
+  page_next_frame: function() {
+    Asyncify.handleSleep(function(wakeUp) {
+      requestAnimationFrame(function() { Page.yield_now(wakeUp); });
+    });
+  },
+
+  page_now: function() { return performance.now(); },
+
+  page_show_error__deps: ['$Page'],
+  page_show_error: function(caption, text) {
+    var title = UTF8ToString(caption), message = UTF8ToString(text);
+    Asyncify.handleSleep(function(wakeUp) {
+      var box = document.getElementById('error-box');
+      document.getElementById('error-box-caption').textContent = title;
+      document.getElementById('error-box-text').textContent = Page.display_text(message);
+      var ok = document.getElementById('error-box-ok');
+      var done = function() {
+        box.removeEventListener('close', done);
+        Page.yield_now(wakeUp);
+      };
+      box.addEventListener('close', done);
+      box.showModal();
+      ok.focus();
+    });
+  },
+
+  page_decimal_separator__deps: ['$Page'],
+  page_decimal_separator: function() {
+    var point = '.';
+    try {
+      var parts = new Intl.NumberFormat(navigator.language).formatToParts(1.5);
+      for (var i = 0; i < parts.length; ++i)
+        if (parts[i].type === 'decimal' && parts[i].value) point = parts[i].value;
+    } catch (e) {}
+    return Page.c_string(point);
+  },
+
+  // The page's file name without folder and extension, first character unchanged and the rest in
+  // lower case, as the desktop makes its title of the executable's.
+  page_title__deps: ['$Page'],
+  page_title: function() {
+    var file = '';
+    try { file = decodeURIComponent(location.pathname.split('/').pop() || ''); } catch (e) {}
+    var dot = file.lastIndexOf('.');
+    if (dot > 0) file = file.slice(0, dot);
+    if (!file) file = 'talvo1';
+    var chars = Array.from(file);
+    return Page.c_string(chars[0] + chars.slice(1).join('').toLowerCase());
+  },
+
+  page_painted__deps: ['$Page'],
+  page_painted: function() {
+    requestAnimationFrame(function() {
+      window.talvoFirstPaint = performance.now();
+      document.documentElement.dataset.painted = '1';
+    });
+    Page.watch_view();
+  },
+
+  page_handled__deps: ['$Page'],
+  page_handled: function(name, start, end) {
+    window.dispatchEvent(new CustomEvent('talvo-handled', {
+      detail: {id: UTF8ToString(name), start: start, end: end}
+    }));
+  }
+});
