@@ -192,7 +192,7 @@ std::string figure_bytes(const FigureData& data, const std::string& format) {
                                   "B(%1 ; 1/2) marquée sur chaque case.")
                                   .arg(data.height);
         if (data.stats) description += QStringLiteral(" ") + caption(*data.stats) + ".";
-        // Written as it is given, unescaped.
+        // QSvgGenerator writes the title and the description as given, unescaped.
         svg.setDescription(description.toHtmlEscaped());
         QPainter p(&svg);
         paint(p, data);

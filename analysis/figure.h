@@ -24,7 +24,7 @@ std::string drops_text(std::int32_t drops);
 // "svg" or "png" from the file name's extension (any case), or empty.
 std::string figure_format(const std::string& path);
 
-// The figure, 1000 x 600, as the bytes of a file of `format` ("svg" or "png"). Needs a
+// The figure, 1000 x 640, as the bytes of a file of `format` ("svg" or "png"). Needs a
 // QGuiApplication (any platform: nothing is shown).
 std::string figure_bytes(const FigureData& data, const std::string& format);
 

@@ -40,8 +40,8 @@ struct Statistics {
     std::optional<SimulatedP> simule;  // set when an expected count is below 5
 };
 
-// The program's generator repeats itself after 2^32 draws and a drop takes E of them: a run of
-// more drops than this, at height E, replays draws it has already made.
+// The program's generator repeats itself after 2^32 draws and a drop takes E of them: past this
+// many drops at height E, in one run or in runs that follow one another, draws are replayed.
 constexpr std::int64_t drops_before_repeat(std::int32_t height) {
     return (std::int64_t{1} << 32) / height;
 }

@@ -58,7 +58,6 @@ std::string grouped(std::int64_t n) {
     const bool negative = n < 0;
     std::string digits =
         std::to_string(negative ? -static_cast<std::uint64_t>(n) : static_cast<std::uint64_t>(n));
-    if (negative) digits.erase(0, digits.find_first_not_of('-'));
     std::string out;
     for (std::size_t i = 0; i < digits.size(); ++i) {
         if (i > 0 && (digits.size() - i) % 3 == 0) out += no_break_space;

@@ -81,8 +81,8 @@ void check_figure_folder(const std::string& path) {
     if (std::filesystem::is_directory(path, error)) {
         throw UsageError{"--figure : '" + path + "' est un dossier"};
     }
-    // Tried with a file of its own, since rights alone do not tell (root's, /proc, a read-only
-    // mount): the figure's temporary file will be made the same way.
+    // Tried with a file of its own, as the figure's temporary file will be made: rights alone do
+    // not tell, since root passes them everywhere and /proc takes no file whatever they say.
     std::string probe = (folder / ".galton-sim-XXXXXX").string();
     const int fd = mkstemp(probe.data());
     if (fd < 0) {
