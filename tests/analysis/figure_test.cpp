@@ -472,6 +472,61 @@ TEST(Figure, PngShowsTheSvgsDrawing) {
     }
 }
 
+// The caption over runs that take each branch, their statistics computed: the result to read,
+// in three digits, and the warning when an expected count is below 5.
+TEST(Figure, TheCaptionGivesTheResultToRead) {
+    ensure_application();
+    struct Run {
+        const char* name;
+        std::int32_t height;
+        std::vector<std::int32_t> counts;
+        std::string caption, warning;
+    };
+    const std::string nbsp = "\u00a0";
+    const std::vector<Run> runs{
+        {"one drop, in bin 2",
+         9,
+         {0, 0, 1},
+         "khi2 = 13,2 ; ddl = 9 ; p simulé = 0,155 (1" + nbsp + "000 tirages)",
+         "Peu de lâchés : la plus petite case n'attend que 0,00195 bille ; c'est le p simulé qui "
+         "compte, la loi du khi2 (p = 0,153) n'est pas fiable ici."},
+        {"far from the law: p below 0,001",
+         3,
+         {0, 100, 100, 800},
+         "khi2 = 4" + nbsp + "173 ; ddl = 3 ; p < 0,001",
+         ""},
+        {"the law itself", 3, {125, 375, 375, 125}, "khi2 = 0 ; ddl = 3 ; p = 1", ""},
+        {"p between 0,01 and 0,05", 1, {40, 60}, "khi2 = 4 ; ddl = 1 ; p = 0,0455", ""},
+        {"19 drops: the chi-square law's 0,0328 in small, the simulated p read",
+         9,
+         {0, 0, 3, 1, 9, 2, 0, 4},
+         "khi2 = 18,2 ; ddl = 9 ; p simulé = 0,0969 (1" + nbsp + "000 tirages)",
+         "Peu de lâchés : la plus petite case n'attend que 0,0371 bille ; c'est le p simulé qui "
+         "compte, la loi du khi2 (p = 0,0328) n'est pas fiable ici."},
+        {"2560 drops: the fewest expected is 5",
+         9,
+         {6, 54, 186, 419, 640, 627, 406, 173, 43, 6},
+         "khi2 = 3,40 ; ddl = 9 ; p = 0,946",
+         ""},
+    };
+    for (const Run& r : runs) {
+        analysis::FigureData data = data_of(r.height, r.counts);
+        analysis::Counts counts{};
+        std::copy(r.counts.begin(), r.counts.end(), counts.begin());
+        data.stats = analysis::statistics(r.height, counts, data.drops, analysis::min_simulations);
+        const Drawing d = parse_svg(analysis::figure_bytes(data, "svg"));
+        std::vector<std::string> under_legend;  // the texts below the legend, top to bottom
+        const Text* legend = d.text("fréquences observées");
+        ASSERT_NE(legend, nullptr) << r.name;
+        for (const Text& t : d.texts) {
+            if (t.at.y() > legend->at.y() + 5) under_legend.push_back(t.text);
+        }
+        std::vector<std::string> expected{r.caption};
+        if (!r.warning.empty()) expected.push_back(r.warning);
+        EXPECT_EQ(under_legend, expected) << r.name;
+    }
+}
+
 // What a file manager, a screen reader and a printer read of the SVG: its title and description
 // in French, and a size for a page: 16 cm wide, in proportion.
 TEST(Figure, SvgNamesItselfInFrenchForAPrintedPage) {
