@@ -12,12 +12,16 @@
 #include <cmath>
 #include <cstring>
 
+#include "analysis/wording.h"
+
 namespace analysis {
 
 namespace {
 
 constexpr int width = 1000;
-constexpr int height = 600;
+constexpr int height = 640;
+// Printed 16 cm wide: 1000 pixels at 159 per inch.
+constexpr int svg_resolution = 159;
 const QRectF plot(100, 60, 860, 400);  // inside the axes
 const QColor bar_colour(70, 120, 190);
 // Dark, on a white outline: it stays plain on the bars once printed in grey.
@@ -42,26 +46,38 @@ void law_mark(QPainter& p, double x0, double x1, double y) {
     p.drawLine(QPointF(x0, y), QPointF(x1, y));
 }
 
-// A real with a decimal comma, as a French reader writes it.
-QString french(double value, int decimals) {
-    return QString::number(value, 'f', decimals).replace('.', ',');
+QString french(double value) { return QString::fromStdString(significant(value, ",")); }
+
+QString probability_text(double p) {
+    const std::string text = probability(p, ",");
+    return QString::fromStdString(text[0] == '<' ? " " + text : " = " + text);
 }
 
-QString probability(double p) {
-    return p < 0.0005 ? QStringLiteral("< 0,001") : QStringLiteral("= ") + french(p, 3);
-}
-
+// The result of the test: with few drops, the simulated p, which is the one to read.
 QString caption(const Statistics& st) {
-    QString line = QStringLiteral("khi2 = %1 ; ddl = %2 ; p %3")
-                       .arg(french(st.khi2, 2))
-                       .arg(st.ddl)
-                       .arg(probability(st.p));
-    if (st.simule) {
-        line += QStringLiteral(" ; p-simule %1 (%2 tirages)")
-                    .arg(probability(st.simule->p))
-                    .arg(st.simule->simulations);
+    const QString line = QStringLiteral("khi2 = %1 ; ddl = %2 ; ").arg(french(st.khi2)).arg(st.ddl);
+    if (!st.simule) {
+        return line + QStringLiteral("p") + probability_text(st.p);
     }
-    return line;
+    return line + QStringLiteral("p simulé%1 (%2 tirages)")
+                      .arg(probability_text(st.simule->p))
+                      .arg(QString::fromStdString(grouped(st.simule->simulations)));
+}
+
+// Why the simulated p is the one shown, and the chi-square law's p that it replaces.
+QString warning(const Statistics& st) {
+    const double fewest = st.simule->effectif_theorique_min;
+    return QStringLiteral(
+               "Peu de lâchés : la plus petite case n'attend que %1 ; c'est le p simulé "
+               "qui compte, la loi du khi2 (p%2) n'est pas fiable ici.")
+        .arg(QString::fromStdString(counted(significant(fewest, ","), fewest, "bille")))
+        .arg(probability_text(st.p));
+}
+
+QString title(const FigureData& data) {
+    return QStringLiteral("Planche de Galton : hauteur %1, %2")
+        .arg(data.height)
+        .arg(QString::fromStdString(drops_text(data.drops)));
 }
 
 void paint(QPainter& p, const FigureData& data) {
@@ -131,19 +147,21 @@ void paint(QPainter& p, const FigureData& data) {
     if (data.stats) {
         p.drawText(QRectF(plot.left(), legend_y + 22, plot.width(), 24),
                    Qt::AlignLeft | Qt::AlignVCenter, caption(*data.stats));
+        if (data.stats->simule) {
+            p.setFont(figure_font(13));
+            p.drawText(QRectF(plot.left(), legend_y + 46, plot.width(), 20),
+                       Qt::AlignLeft | Qt::AlignVCenter, warning(*data.stats));
+        }
     }
 
     p.setFont(figure_font(22, true));
-    p.drawText(QRectF(0, 10, width, 40), Qt::AlignCenter,
-               QStringLiteral("Planche de Galton : hauteur %1, %2")
-                   .arg(data.height)
-                   .arg(QString::fromStdString(drops_text(data.drops))));
+    p.drawText(QRectF(0, 10, width, 40), Qt::AlignCenter, title(data));
 }
 
 }  // namespace
 
 std::string drops_text(std::int32_t drops) {
-    return std::to_string(drops) + (drops == 1 ? " lâché" : " lâchés");
+    return grouped(drops) + (drops == 1 ? " lâché" : " lâchés");
 }
 
 std::string figure_format(const std::string& path) {
@@ -166,7 +184,16 @@ std::string figure_bytes(const FigureData& data, const std::string& format) {
         svg.setOutputDevice(&buffer);
         svg.setSize(QSize(width, height));
         svg.setViewBox(QRect(0, 0, width, height));
-        svg.setTitle(QStringLiteral("Planche de Galton"));
+        svg.setResolution(svg_resolution);
+        svg.setTitle(title(data).toHtmlEscaped());
+        QString description = QStringLiteral(
+                                  "Histogramme des fréquences observées des dix cases, en "
+                                  "pourcentage, et loi binomiale "
+                                  "B(%1 ; 1/2) marquée sur chaque case.")
+                                  .arg(data.height);
+        if (data.stats) description += QStringLiteral(" ") + caption(*data.stats) + ".";
+        // QSvgGenerator writes the title and the description as given, unescaped.
+        svg.setDescription(description.toHtmlEscaped());
         QPainter p(&svg);
         paint(p, data);
     } else {

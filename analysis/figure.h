@@ -18,13 +18,13 @@ struct FigureData {
     std::optional<Statistics> stats;      // shown in a caption when given
 };
 
-// A number of drops in words, as the figure's title says it: "1 lâché", "100 lâchés".
+// A number of drops in words, as the figure's title says it: "1 lâché", "1 000 lâchés".
 std::string drops_text(std::int32_t drops);
 
 // "svg" or "png" from the file name's extension (any case), or empty.
 std::string figure_format(const std::string& path);
 
-// The figure, 1000 x 600, as the bytes of a file of `format` ("svg" or "png"). Needs a
+// The figure, 1000 x 640, as the bytes of a file of `format` ("svg" or "png"). Needs a
 // QGuiApplication (any platform: nothing is shown).
 std::string figure_bytes(const FigureData& data, const std::string& format);
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <boost/math/distributions/binomial.hpp>
 #include <boost/math/distributions/chi_squared.hpp>
 #include <boost/random/binomial_distribution.hpp>
 #include <cmath>
@@ -146,6 +147,16 @@ Statistics statistics(std::int32_t height, const Counts& effectifs, std::int32_t
         squares += static_cast<long double>(effectifs[k]) * d * d;
     }
     st.ecart_type = static_cast<double>(std::sqrt(squares / n));
+
+    // Right steps S of n E: the same distance from n E / 2 on either side, min(S, n E - S) or
+    // fewer on one side, as many on the other.
+    const std::uint64_t steps =
+        static_cast<std::uint64_t>(drops) * static_cast<std::uint64_t>(height);
+    const std::uint64_t fewer = std::min(bins_total, steps - bins_total);
+    if (2 * fewer < steps) {
+        const boost::math::binomial_distribution<double> coins(static_cast<double>(steps), 0.5);
+        st.p_moyenne = std::min(1.0, 2 * boost::math::cdf(coins, static_cast<double>(fewer)));
+    }
 
     st.theorie_moyenne = height / 2.0;
     st.theorie_ecart_type = std::sqrt(static_cast<double>(height)) / 2;

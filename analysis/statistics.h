@@ -25,7 +25,11 @@ struct SimulatedP {
 };
 
 struct Statistics {
-    double moyenne = 0;     // mean bin over the drops
+    double moyenne = 0;  // mean bin over the drops
+    // The exact test of the mean: a drop's bin is its number of right steps, so on a fair board
+    // the drops' n E steps are n E fair coins. The probability of a mean at least as far from
+    // E / 2, either way.
+    double p_moyenne = 1;
     double ecart_type = 0;  // population standard deviation of the bin
     double theorie_moyenne = 0;
     double theorie_ecart_type = 0;
@@ -36,8 +40,8 @@ struct Statistics {
     std::optional<SimulatedP> simule;  // set when an expected count is below 5
 };
 
-// The program's generator repeats itself after 2^32 draws and a drop takes E of them: a run of
-// more drops than this, at height E, replays draws it has already made.
+// The program's generator repeats itself after 2^32 draws and a drop takes E of them: past this
+// many drops at height E, in one run or in runs that follow one another, draws are replayed.
 constexpr std::int64_t drops_before_repeat(std::int32_t height) {
     return (std::int64_t{1} << 32) / height;
 }

@@ -1,8 +1,10 @@
 #include "app/results.h"
 
 #include <cmath>
+#include <cstdint>
 
 #include "analysis/figure.h"
+#include "analysis/wording.h"
 #include "platform/numbers.h"
 
 using platform::FloatToStr;
@@ -10,22 +12,18 @@ using platform::IntToStr;
 
 namespace {
 
-// A value rounded for a sentence: `decimals` places, trailing zeros dropped.
-std::string rounded(double value, int decimals, std::string_view separator) {
-    const double scale = std::pow(10.0, decimals);
-    return FloatToStr(std::round(value * scale) / scale, separator);
-}
+using analysis::counted;
+using analysis::percent;
+using analysis::significant;
 
-// A probability as a share of series, "83 %", "1,2 %", "moins de 0,1 %".
-std::string share_text(double p, std::string_view separator) {
-    const double percent = p * 100;
-    if (percent >= 10) return rounded(percent, 0, separator) + " %";
-    if (percent >= 0.05) return rounded(percent, 1, separator) + " %";
-    return "moins de " + FloatToStr(0.1, separator) + " %";
+// What a p says about the run, set against the share of series it gives.
+std::string verdict(double p) {
+    if (p >= 0.05) return "rien d'étonnant, c'est compatible avec le hasard";
+    if (p >= 0.01)
+        return "c'est surprenant (moins d'une série sur 20), mais le hasard seul le fait parfois";
+    return "c'est très surprenant (moins d'une série sur 100), la série est loin de ce que "
+           "prévoit la loi";
 }
-
-// What a p says about the board, in one clause.
-std::string verdict(double p) { return p < 0.05 ? "c'est surprenant" : "rien d'étonnant"; }
 
 std::string escaped(const std::string& text) {
     std::string out;
@@ -54,8 +52,10 @@ bool has_law(const RunResults& r) {
 }
 
 Table results_table(const RunResults& r, const analysis::Statistics* stats,
-                    std::string_view separator) {
-    const auto real = [&](double v) { return FloatToStr(v, separator); };
+                    std::string_view separator, Digits digits) {
+    const auto real = [&](double v) {
+        return digits == Digits::all ? FloatToStr(v, separator) : significant(v, separator);
+    };
     Table t;
     t.push_back({"case", "effectif", "fréquence (%)"});
     if (stats) t[0].push_back("loi binomiale (%)");
@@ -119,56 +119,83 @@ std::string html_table(const Table& table) {
 
 std::vector<Explained> explain(const RunResults& r, const analysis::Statistics& st,
                                std::string_view sep) {
-    const auto real = [&](double v) { return FloatToStr(v, sep); };
+    const auto real = [&](double v) { return significant(v, sep); };
     const std::string drops = analysis::drops_text(r.drops);
-    // Two standard errors of the mean: the mean of a fair board stays within them 95 times in 100.
-    const bool mean_close = std::abs(st.moyenne - st.theorie_moyenne) <=
-                            2 * st.theorie_ecart_type / std::sqrt(static_cast<double>(r.drops));
+    const std::string series = " des séries de " + drops;
     std::vector<Explained> lines;
-    lines.push_back({"Moyenne observée", real(st.moyenne),
-                     mean_close
-                         ? "La moyenne observée (" + rounded(st.moyenne, 2, sep) +
-                               ") est proche de la moyenne théorique " + real(st.theorie_moyenne) +
-                               " : en moyenne, la bille tombe au milieu."
-                         : "La moyenne observée (" + rounded(st.moyenne, 2, sep) +
-                               ") s'écarte de la moyenne théorique " + real(st.theorie_moyenne) +
-                               " plus que le hasard ne le fait d'habitude avec " + drops + "."});
+
+    // The distance from the exact counts, so that 4.473 is 0.027 from 4.5, not 0.0270000000001.
+    const std::int64_t twice_off = [&] {
+        std::int64_t bins_total = 0;
+        for (std::size_t k = 0; k < r.effectifs.size(); ++k)
+            bins_total += static_cast<std::int64_t>(k) * r.effectifs[k];
+        return 2 * bins_total - static_cast<std::int64_t>(r.drops) * r.height;
+    }();
+    const double off = static_cast<double>(twice_off < 0 ? -twice_off : twice_off) /
+                       (2.0 * static_cast<double>(r.drops));
+    const std::string mean = "La moyenne observée (" + real(st.moyenne) + ")";
+    const std::string theory = "la moyenne théorique " + real(st.theorie_moyenne);
+    std::string mean_sentence;
+    if (twice_off == 0) {
+        mean_sentence = mean + " est égale à " + theory + " : c'est compatible avec le hasard.";
+    } else {
+        mean_sentence = mean + " s'écarte de " + counted(real(off), off, "case") + " de " + theory +
+                        ". Sur une planche équilibrée, un écart au moins aussi grand "
+                        "arrive dans " +
+                        percent(st.p_moyenne, sep) + series + " : " +
+                        (st.p_moyenne >= 0.05 ? "c'est compatible avec le hasard."
+                                              : "la moyenne est loin de ce que prévoit la loi.");
+    }
+    lines.push_back({"Moyenne observée", real(st.moyenne), mean_sentence});
     lines.push_back({"Moyenne théorique", real(st.theorie_moyenne),
                      "C'est la moitié de la hauteur : à chaque rangée, la bille a autant de "
                      "chance d'aller à droite qu'à gauche."});
     lines.push_back({"Écart-type observé", real(st.ecart_type),
-                     "L'écart-type (" + rounded(st.ecart_type, 2, sep) +
-                         ") dit de combien de cases les billes s'étalent, en général, autour de "
-                         "la moyenne."});
+                     r.drops == 1
+                         ? "Avec un seul lâché, les billes ne s'étalent pas : l'écart-type est 0."
+                         : "L'écart-type (" + real(st.ecart_type) +
+                               ") dit de combien de cases les billes s'étalent, en général, autour "
+                               "de la moyenne."});
     lines.push_back({"Écart-type théorique", real(st.theorie_ecart_type),
                      "C'est l'étalement que prévoit la loi binomiale pour cette hauteur."});
     lines.push_back({"Khi2", real(st.khi2),
-                     "Le khi2 (" + rounded(st.khi2, 2, sep) +
-                         ") additionne, case par case, l'écart entre les effectifs observés et "
-                         "ceux que prévoit la loi : plus il est grand, plus la série s'en "
-                         "éloigne."});
+                     "Le khi2 (" + real(st.khi2) +
+                         ") additionne, case par case, le carré de l'écart entre l'effectif "
+                         "observé et celui que prévoit la loi, divisé par ce dernier : plus il "
+                         "est grand, plus la série s'éloigne de la loi."});
     lines.push_back({"Degrés de liberté", IntToStr(st.ddl),
                      IntToStr(st.ddl + 1) + " cases possibles (de 0 à " + IntToStr(r.height) +
                          "), moins une, car leur total est le nombre de lâchés."});
+
+    // The bins at either end expect the fewest drops: n / 2^E.
+    const double fewest = std::ldexp(static_cast<double>(r.drops), -r.height);
+    const std::string fewest_text = counted(real(fewest), fewest, "bille");
     if (!st.simule) {
-        lines.push_back({"p", real(st.p),
+        lines.push_back({"Effectif théorique minimal", real(fewest),
+                         "La plus petite case attend " + fewest_text +
+                             ", au moins\u00a05 : la loi du khi2 convient pour calculer p."});
+        lines.push_back({"p", analysis::probability(st.p, sep),
                          "Sur une planche équilibrée, un écart au moins aussi grand arrive dans " +
-                             share_text(st.p, sep) + " des séries : " + verdict(st.p) + "."});
+                             percent(st.p, sep) + series + " : " + verdict(st.p) + "."});
         return lines;
     }
     const analysis::SimulatedP& sim = *st.simule;
-    lines.push_back({"p", real(st.p),
-                     "D'après la loi du khi2, un écart au moins aussi grand arriverait dans " +
-                         share_text(st.p, sep) +
-                         " des séries, mais avec si peu de lâchés ce calcul n'est pas fiable."});
-    lines.push_back({"Effectif théorique minimal", real(sim.effectif_theorique_min),
-                     "Attention : avec seulement " + drops +
-                         ", certaines cases attendent moins de 5 billes (" +
-                         rounded(sim.effectif_theorique_min, 2, sep) +
-                         " au moins) : c'est le p simulé qui compte."});
-    lines.push_back({"p simulé (" + IntToStr(sim.simulations) + " tirages)", real(sim.p),
-                     "Sur " + IntToStr(sim.simulations) + " séries de " + drops +
-                         " tirées au hasard sur une planche équilibrée, " + share_text(sim.p, sep) +
+    lines.push_back(
+        {"Effectif théorique minimal", real(fewest),
+         "Attention : avec seulement " + drops + ", la plus petite case n'attend que " +
+             fewest_text +
+             ", moins de\u00a05 : la loi du khi2 décrit mal un si petit effectif, c'est le "
+             "p simulé qui compte."});
+    lines.push_back({"p", analysis::probability(st.p, sep),
+                     "D'après la loi du khi2, sur une planche équilibrée, un écart au moins aussi "
+                     "grand arriverait dans " +
+                         percent(st.p, sep) + series +
+                         ", mais avec si peu de lâchés ce calcul n'est pas fiable : lisez le p "
+                         "simulé."});
+    const std::string samples = analysis::grouped(sim.simulations);
+    lines.push_back({"p simulé (" + samples + " tirages)", analysis::probability(sim.p, sep),
+                     "Sur " + samples + " séries de " + drops +
+                         " tirées au hasard sur une planche équilibrée, " + percent(sim.p, sep) +
                          " s'écartent au moins autant : " + verdict(sim.p) + "."});
     return lines;
 }

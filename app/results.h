@@ -26,18 +26,21 @@ bool has_law(const RunResults& r);
 // Rows of cells; the first row names the columns.
 using Table = std::vector<std::vector<std::string>>;
 
+// Every digit, for a spreadsheet; three significant ones, for a reader.
+enum class Digits { all, three };
+
 // The ten bins with their counts, frequencies and the law's percentages, their sums, then one
 // row for each number of the statistics. `stats` only when has_law(r). Reals with `separator`.
 Table results_table(const RunResults& r, const analysis::Statistics* stats,
-                    std::string_view separator);
+                    std::string_view separator, Digits digits = Digits::all);
 
 // Cells separated by tabs, one line per row.
 std::string tab_separated(const Table& table);
 // An HTML table, the first row as its header.
 std::string html_table(const Table& table);
 
-// One statistic: its name, its value as galton-sim prints it (with `separator`), and a plain
-// sentence on what it means.
+// One statistic: its name, its value to three significant digits (with `separator`), and a
+// plain sentence, true of this run, on what it means.
 struct Explained {
     std::string name;
     std::string value;

@@ -50,8 +50,9 @@ StatisticsDialog::StatisticsDialog(QWidget* parent, const RunResults& run,
             .arg(to_qstring(analysis::drops_text(run.drops)));
     layout->addWidget(named_label(heading, QStringLiteral("Série"), content));
 
-    // The bins as in the copy: count, frequency and the law's percentage, then their sums.
-    const Table table = results_table(run, &stats, separator);
+    // The bins as in the copy, to three digits: count, frequency and the law's percentage, then
+    // their sums.
+    const Table table = results_table(run, &stats, separator, Digits::three);
     constexpr int kBinRows = 11;  // ten bins and their sum
     auto* bins = new QTableWidget(kBinRows, 3, content);
     bins->setObjectName("cases");
@@ -106,12 +107,14 @@ StatisticsDialog::StatisticsDialog(QWidget* parent, const RunResults& run,
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     outer->addWidget(buttons);
 
-    constexpr int kWidth = 820;
-    content->setMinimumWidth(kWidth - 40);
-    int content_height = content->layout()->totalHeightForWidth(kWidth - 40);
-    if (content_height < 0) content_height = content->sizeHint().height();
-    const int wanted = content_height + buttons->sizeHint().height() + 40;
+    // Within the screen, with room for the window manager's frame, unknown until it is shown.
     const QRect available =
         (parent ? parent->screen() : QGuiApplication::primaryScreen())->availableGeometry();
-    resize(std::min(kWidth, available.width()), std::min(wanted, available.height() - 40));
+    constexpr int kWidth = 820;
+    const int width = std::min(kWidth, available.width() - 20);
+    content->setMinimumWidth(width - 40);
+    int content_height = content->layout()->totalHeightForWidth(width - 40);
+    if (content_height < 0) content_height = content->sizeHint().height();
+    const int wanted = content_height + buttons->sizeHint().height() + 40;
+    resize(width, std::min(wanted, available.height() - 40));
 }

@@ -1,7 +1,9 @@
 #include "platform/numbers.h"
 
 #include <algorithm>
+#include <array>
 #include <charconv>
+#include <cstdint>
 #include <cstdio>
 #include <cmath>
 #include <cstddef>
@@ -67,8 +69,65 @@ struct Decimal15 {
     int exponent = 0;
 };
 
+__extension__ typedef unsigned __int128 Wide;
+
+constexpr int kMostScale = 22;  // 10^22 times a 53-bit significand stays below 2^127
+constexpr auto kPowersOfTen = [] {
+    std::array<Wide, kMostScale + 1> p{};
+    p[0] = 1;
+    for (int k = 1; k <= kMostScale; ++k) p[k] = p[k - 1] * 10;
+    return p;
+}();
+
+// The 18 significant digits of a positive value from 10^-5 to 10^17, rounded to nearest with
+// ties to even, in integer arithmetic: every value the window writes, a hundred times faster
+// than printf where the standard library has no floating-point to_chars. False elsewhere.
+bool EighteenDigitsExactly(double magnitude, std::string& digits, int& exponent) {
+    if (!(magnitude >= 1e-5 && magnitude < 1e17)) return false;
+    int binary_exponent = 0;
+    const double fraction = std::frexp(magnitude, &binary_exponent);
+    const auto significand = static_cast<std::uint64_t>(std::ldexp(fraction, 53));
+    const int shift = 53 - binary_exponent;  // magnitude = significand / 2^shift
+    constexpr Wide kLow = kPowersOfTen[17], kHigh = kPowersOfTen[17] * 10;
+    // log10 may be off by one near a power of ten: the scaled value's size says so.
+    int first = static_cast<int>(std::floor(std::log10(magnitude)));
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        const int scale = 17 - first;
+        if (scale < 0 || scale > kMostScale) return false;
+        const Wide scaled = Wide{significand} * kPowersOfTen[scale];
+        Wide whole = scaled;
+        bool round_up = false;
+        if (shift > 0) {
+            if (shift >= 127) return false;
+            whole = scaled >> shift;
+            const Wide rest = scaled - (whole << shift), half = Wide{1} << (shift - 1);
+            round_up = rest > half || (rest == half && (whole & 1) != 0);
+        } else if (shift < 0) {
+            if ((scaled >> (127 + shift)) != 0) return false;
+            whole = scaled << -shift;
+        }
+        if (whole < kLow) {
+            --first;
+            continue;
+        }
+        if (whole >= kHigh) {
+            ++first;
+            continue;
+        }
+        if (round_up && ++whole == kHigh) {  // 99...9.5 and above: one more digit before the point
+            whole = kLow;
+            ++first;
+        }
+        digits = std::to_string(static_cast<std::uint64_t>(whole));
+        exponent = first;
+        return true;
+    }
+    return false;
+}
+
 // The 18 significant digits of a positive value and the decimal exponent of the first.
 void EighteenDigits(double magnitude, std::string& digits, int& exponent) {
+    if (EighteenDigitsExactly(magnitude, digits, exponent)) return;
     char buffer[40];
 #if defined(__cpp_lib_to_chars)
     const auto result = std::to_chars(buffer, buffer + sizeof buffer, magnitude,

@@ -58,7 +58,7 @@ class Progress {
         if (!on_terminal()) {
             return;
         }
-        std::fprintf(stderr, "\rgalton-sim : run %d, %llu %% des lâchés", run_,
+        std::fprintf(stderr, "\rgalton-sim : série %d, %llu %% des lâchés", run_,
                      static_cast<unsigned long long>(percent));
         std::fflush(stderr);
         shown_ = true;
@@ -125,11 +125,19 @@ int main(int argc, char** argv) {
         return out.send() ? 0 : output_failed(out);
     }
 
+    // The runs continue one another's draws: the first that goes past the generator's period,
+    // counting the drops of the runs before it, and every one after it, replay draws.
     const std::int64_t repeats_after = analysis::drops_before_repeat(options.height);
-    const bool periode_depassee = options.drops > repeats_after;
-    if (periode_depassee) {
-        say("attention : au-delà de " + std::to_string(repeats_after) + " lâchés à la hauteur " +
-            platform::IntToStr(options.height) + ", le générateur répète ses tirages");
+    const std::int64_t all_drops = std::int64_t{options.drops} * options.runs;
+    const std::int64_t first_repeating_run =
+        all_drops > repeats_after ? repeats_after / options.drops + 1 : 0;
+    // Said as the first run that replays draws begins: a run that is never done cannot.
+    std::string repeat_warning = "attention : au-delà de " + std::to_string(repeats_after) +
+                                 " lâchés à la hauteur " + platform::IntToStr(options.height) +
+                                 ", le générateur répète ses tirages";
+    if (first_repeating_run > 1) {
+        repeat_warning += " : dès la série " + std::to_string(first_repeating_run) +
+                          ", les tirages reprennent ceux des séries d'avant";
     }
     // Lines as they come on a terminal; in blocks otherwise.
     const bool terminal = isatty(STDOUT_FILENO) == 1;
@@ -139,11 +147,14 @@ int main(int argc, char** argv) {
                                                  .runs = options.runs,
                                                  .stats = options.stats,
                                                  .decimal_comma = options.decimal_comma,
-                                                 .periode_depassee = periode_depassee},
+                                                 .first_repeating_run = first_repeating_run},
                                                 out);
     galton_sim::RunResult result;
     for (std::int64_t run = 1; run <= options.runs; ++run) {
         result.number = static_cast<std::int32_t>(run);
+        if (run == first_repeating_run) {
+            say(repeat_warning);
+        }
         result.s.hauteur_lache = options.height;
         progress.start(result.number);
         galton_sim::run_drops_parallel(

@@ -1,5 +1,6 @@
 #include "tools/options.h"
 
+#include <stdlib.h>
 #include <unistd.h>
 
 #include <CLI/CLI.hpp>
@@ -16,26 +17,29 @@ const char* const help_text =
     "usage : galton-sim --height E --drops N [--runs K] [--stats [--simulations B]]\n"
     "                   [--format text|csv|json] [--decimal-comma]\n"
     "                   [--figure FICHIER.svg|FICHIER.png] [--threads T]\n"
-    "  Lâche N billes de la hauteur E et écrit, pour chacun des K runs, les effectifs et les\n"
-    "  fréquences des dix cases, leur somme et les résultats arrondis.\n"
+    "  Lâche N billes de la hauteur E et écrit, pour chacune des K séries, les effectifs et\n"
+    "  les fréquences des dix cases, leur somme et les résultats arrondis.\n"
     "options :\n"
     "  --height E          hauteur du lâcher, de 1 à 9\n"
-    "  --drops N           nombre de lâchés de chaque run, au moins 1\n"
-    "  --runs K            nombre de runs à la suite, comme dans une même session (défaut 1)\n"
-    "  --stats             moyenne, écart-type, loi binomiale et test du khi-deux de chaque run\n"
+    "  --drops N           nombre de lâchés de chaque série, au moins 1\n"
+    "  --runs K            nombre de séries à la suite, comme dans une même session (défaut 1)\n"
+    "  --stats             moyenne, écart-type, loi binomiale et test du khi-deux de chaque\n"
+    "                      série\n"
     "  --simulations B     tirages du p simulé quand un effectif théorique est sous 5,\n"
     "                      au moins 1000 (défaut 100000)\n"
     "  --format F          text (défaut), csv ou json\n"
     "  --decimal-comma     en CSV, champs séparés par « ; » et virgule décimale\n"
-    "  --figure FICHIER    histogramme du dernier run en SVG ou PNG, selon l'extension\n"
+    "  --figure FICHIER    histogramme de la dernière série en SVG ou PNG, selon l'extension\n"
     "  --threads T         nombre de fils de calcul (défaut : un par cœur)\n"
     "  --help              affiche cette aide\n"
     "  --version           affiche la version\n"
     "Les nombres s'écrivent comme dans les champs du programme : des espaces, un signe, puis\n"
     "des chiffres décimaux, ou hexadécimaux après $, x, X, 0x ou 0X (« $10 » vaut 16).\n"
     "Chaque option ne se donne qu'une fois.\n"
-    "Au-delà de 2^32 / E lâchés, un run répète les tirages du générateur : un avertissement\n"
-    "le dit sur la sortie d'erreur.\n"
+    "Le JSON garde des clés sans accents : \"runs\" est la liste des séries, \"run\" le\n"
+    "numéro de chacune.\n"
+    "Au-delà de 2^32 / E lâchés en tout, toutes séries comptées, le générateur répète ses\n"
+    "tirages : un avertissement le dit sur la sortie d'erreur.\n"
     "Codes de retour : 0 fait ; 1 sortie ou figure impossible à écrire ; 2 ligne de commande\n"
     "incorrecte, rien n'est calculé.\n";
 
@@ -77,10 +81,20 @@ void check_figure_folder(const std::string& path) {
     if (std::filesystem::is_directory(path, error)) {
         throw UsageError{"--figure : '" + path + "' est un dossier"};
     }
-    if (access(folder.c_str(), W_OK | X_OK) != 0) {
+    // Tried with a file of its own, as the figure's temporary file will be made: rights alone do
+    // not tell, since root passes them everywhere and /proc takes no file whatever they say.
+    std::string probe = (folder / ".galton-sim-XXXXXX").string();
+    const int fd = mkstemp(probe.data());
+    if (fd < 0) {
+        const int error = errno;
+        // The folder is there: a file in it is what cannot be.
         throw UsageError{"--figure : impossible d'écrire dans le dossier '" + folder.string() +
-                         "' : " + analysis::error_cause(errno)};
+                         "' : " +
+                         (error == ENOENT ? std::string("il n'accepte pas de nouveau fichier")
+                                          : analysis::error_cause(error))};
     }
+    close(fd);
+    unlink(probe.c_str());
 }
 
 }  // namespace
@@ -168,7 +182,7 @@ Options parse(int argc, const char* const* argv) {
     if (given("--figure")) {
         check_figure_folder(options.figure);
         if (options.runs == 0) {
-            throw UsageError{"--figure : demande au moins un run"};
+            throw UsageError{"--figure : demande au moins une série"};
         }
     }
     return options;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <nlohmann/json.hpp>
+#include <vector>
 
 #include "platform/numbers.h"
 
@@ -26,7 +27,7 @@ class TextOutput : public Output {
     explicit TextOutput(std::ostream& out) : out_(out) {}
 
     void run(const RunResult& r) override {
-        out_ << "run " << platform::IntToStr(r.number) << '\n';
+        out_ << "série " << platform::IntToStr(r.number) << '\n';
         print_line(out_, "effectifs", r.s.effectifs, platform::IntToStr);
         print_line(out_, "frequences", r.s.frequences, real_text);
         out_ << "somme " << real_text(r.s.somme) << '\n';
@@ -55,15 +56,20 @@ class TextOutput : public Output {
     std::ostream& out_;
 };
 
-// With a decimal comma, as a French spreadsheet reads it: ";" between fields.
+// With a decimal comma, as a French spreadsheet reads it: ";" between fields. The columns are
+// named as the window's copy names its rows; the statistics of a run are on its first row.
 class CsvOutput : public Output {
   public:
     CsvOutput(std::ostream& out, bool stats, bool decimal_comma)
-        : out_(out), separator_(decimal_comma ? ';' : ','), comma_(decimal_comma) {
-        out_ << "run" << separator_ << "case" << separator_ << "effectif" << separator_
-             << "frequence";
+        : out_(out), separator_(decimal_comma ? ';' : ','), comma_(decimal_comma), stats_(stats) {
+        std::vector<const char*> names = {"série", "case", "effectif", "fréquence (%)"};
         if (stats) {
-            out_ << separator_ << "theorie";
+            names.insert(names.end(), {"loi binomiale (%)", "moyenne", "écart-type",
+                                       "moyenne théorique", "écart-type théorique", "khi2", "ddl",
+                                       "p", "effectif théorique minimal", "p simulé", "tirages"});
+        }
+        for (std::size_t i = 0; i < names.size(); ++i) {
+            out_ << (i > 0 ? std::string(1, separator_) : std::string()) << names[i];
         }
         out_ << '\n';
     }
@@ -72,14 +78,33 @@ class CsvOutput : public Output {
         for (std::size_t k = 0; k < r.s.effectifs.size(); ++k) {
             out_ << r.number << separator_ << k << separator_ << r.s.effectifs[k] << separator_
                  << real(r.s.frequences[k]);
-            if (r.stats) {
+            if (stats_ && r.stats) {
                 out_ << separator_ << real(r.stats->theorie_frequences[k]);
+                if (k == 0) {
+                    statistics(*r.stats);
+                } else {
+                    out_ << std::string(10, separator_);
+                }
             }
             out_ << '\n';
         }
     }
 
   private:
+    void statistics(const analysis::Statistics& st) {
+        for (const double v :
+             {st.moyenne, st.ecart_type, st.theorie_moyenne, st.theorie_ecart_type, st.khi2}) {
+            out_ << separator_ << real(v);
+        }
+        out_ << separator_ << st.ddl << separator_ << real(st.p) << separator_;
+        if (st.simule) {
+            out_ << real(st.simule->effectif_theorique_min) << separator_ << real(st.simule->p)
+                 << separator_ << st.simule->simulations;
+        } else {
+            out_ << separator_ << separator_;
+        }
+    }
+
     std::string real(double value) const {
         std::string text = exact_real(value);
         if (comma_) {
@@ -91,6 +116,7 @@ class CsvOutput : public Output {
     std::ostream& out_;
     char separator_;
     bool comma_;
+    bool stats_;
 };
 
 // Keys in the order they are written.
@@ -101,7 +127,7 @@ using Json = nlohmann::ordered_json;
 class JsonOutput : public Output {
   public:
     JsonOutput(std::ostream& out, const Settings& settings)
-        : out_(out), runs_(settings.runs), periode_depassee_(settings.periode_depassee) {
+        : out_(out), runs_(settings.runs), first_repeating_run_(settings.first_repeating_run) {
         out_ << "{\"hauteur\": " << settings.height << ", \"laches\": " << settings.drops
              << ", \"runs\": [" << (runs_ > 0 ? "\n" : "");
     }
@@ -114,9 +140,10 @@ class JsonOutput : public Output {
         run["somme"] = r.s.somme;
         run["resultats"] = r.s.resultats;
         const bool few = r.stats && r.stats->simule;
-        if (periode_depassee_ || few) {
+        const bool repeats = first_repeating_run_ != 0 && r.number >= first_repeating_run_;
+        if (repeats || few) {
             Json& attention = run["attention"];
-            if (periode_depassee_) {
+            if (repeats) {
                 attention["periode_depassee"] = true;
             }
             if (few) {
@@ -146,7 +173,7 @@ class JsonOutput : public Output {
   private:
     std::ostream& out_;
     std::int64_t runs_;
-    bool periode_depassee_;
+    std::int64_t first_repeating_run_;
 };
 
 }  // namespace

@@ -27,9 +27,9 @@ struct Settings {
     std::int32_t height = 0;
     std::int32_t drops = 0;
     std::int64_t runs = 0;
-    bool stats = false;             // the runs carry statistics (CSV names its columns first)
-    bool decimal_comma = false;     // CSV: ";" between fields, "," in reals
-    bool periode_depassee = false;  // the runs replay the generator's draws
+    bool stats = false;          // the runs carry statistics (CSV names its columns first)
+    bool decimal_comma = false;  // CSV: ";" between fields, "," in reals
+    std::int64_t first_repeating_run = 0;  // it and the runs after it replay draws; 0: none
 };
 
 class Output {

@@ -15,8 +15,9 @@ namespace {
 TApplication* g_application = nullptr;
 
 // At pause 0 the program computes for this share of a frame, then shows it and gives the page
-// back until the next: the rest is the browser's, to draw and to take the clicks.
-constexpr double kComputeShare = 0.75;
+// back until the next: the rest is the browser's, to draw and to take the clicks (putting the
+// pixels on the canvases is the program's, within its share).
+constexpr double kComputeShare = 0.85;
 // What a pause may take from its end to make up for the time of coming back, in milliseconds.
 constexpr double kMostLateness = 0.5;
 
@@ -50,7 +51,6 @@ class TApplication::EventReceiver {};
 TApplication::TApplication()
     : title_(taken(page_title())), locale_source_(page_separator), error_box_(show_error_box_modal) {
     g_application = this;
-    read_locale_settings();
 }
 
 TApplication::~TApplication() {
@@ -62,6 +62,9 @@ TApplication* Application() { return g_application; }
 // A tab closed ends the page, run or not: until then the loop waits for the page's events.
 void TApplication::Run() {
     if (main_form_) main_form_->Show();
+    // The browser's number formats take a while to wake up: the separator is read once the
+    // first frame is drawn, which writes whole numbers only, and before any event is handled.
+    read_locale_settings();
     while (!terminated_) {
         page_wait_event();
         ProcessMessages();
@@ -151,8 +154,14 @@ std::chrono::nanoseconds TApplication::frame_interval() const {
 
 void Sleep(std::int32_t milliseconds) {
     if (!Application()) return;
+    // A pause of 0 has already ended: reading the clock once is enough, and a run at pause 0
+    // reads it at every step.
+    if (milliseconds <= 0) {
+        Application()->PauseUntil(std::chrono::steady_clock::time_point::min());
+        return;
+    }
     Application()->PauseUntil(std::chrono::steady_clock::now() +
-                              std::chrono::milliseconds(std::max(0, milliseconds)));
+                              std::chrono::milliseconds(milliseconds));
 }
 
 }  // namespace platform

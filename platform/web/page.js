@@ -205,8 +205,14 @@ mergeInto(LibraryManager.library, {
     Page.place(el, left, top, -1, -1);
     Page.client.appendChild(el);
     Page.elements[id] = el;
-    HEAP32[size >> 2] = Math.ceil(el.offsetWidth);
-    HEAP32[(size >> 2) + 1] = Math.ceil(el.offsetHeight);
+    // Measured as a canvas lays the text out, which needs no layout of the page: eleven labels
+    // measured by the page itself would lay it out eleven times before its first frame.
+    var context = (Page.measure = Page.measure || document.createElement('canvas').getContext('2d'));
+    context.font = Page.font(font_px);
+    var metrics = context.measureText(el.textContent);
+    var height = metrics.fontBoundingBoxAscent + metrics.fontBoundingBoxDescent;
+    HEAP32[size >> 2] = Math.ceil(metrics.width);
+    HEAP32[(size >> 2) + 1] = Math.ceil(height > 0 ? height : font_px * 1.15);
   },
 
   page_create_canvas__deps: ['$Page'],

@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <QByteArray>
+#include <QFont>
+#include <QFontMetricsF>
 #include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
@@ -13,7 +15,10 @@
 #include <QTransform>
 #include <QXmlStreamReader>
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
+#include <cstring>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -197,6 +202,7 @@ struct Case {
     std::vector<std::string> ticks;  // bottom to top
     std::vector<double> law;         // percent, bins 0 to E
     std::string caption;             // none when empty
+    std::string warning;             // the line under it when the simulated p applies
 };
 
 std::vector<Case> cases() {
@@ -204,18 +210,21 @@ std::vector<Case> cases() {
         {"height 9, 1000 drops: a bar above the law's top, 0.2 % bars",
          with_stats(data_of(9, {2, 19, 65, 177, 239, 258, 152, 72, 13, 3}), 4.999111111, 0.8343857,
                     analysis::SimulatedP{1.953125, 0.8348616514, 100000}),
-         "Planche de Galton : hauteur 9, 1000 lâchés",
+         "Planche de Galton : hauteur 9, 1\u00a0000 lâchés",
          "loi binomiale B(9 ; 1/2)",
          {"0", "5", "10", "15", "20", "25", "30"},
          {0.1953125, 1.7578125, 7.03125, 16.40625, 24.609375, 24.609375, 16.40625, 7.03125,
           1.7578125, 0.1953125},
-         "khi2 = 5,00 ; ddl = 9 ; p = 0,834 ; p-simule = 0,835 (100000 tirages)"},
+         "khi2 = 5,00 ; ddl = 9 ; p simulé = 0,835 (100\u00a0000 tirages)",
+         "Peu de lâchés : la plus petite case n'attend que 1,95 bille ; c'est le p simulé qui "
+         "compte, la loi du khi2 (p = 0,834) n'est pas fiable ici."},
         {"height 1, 2 drops: a top of 50 exactly",
          data_of(1, {1, 1}),
          "Planche de Galton : hauteur 1, 2 lâchés",
          "loi binomiale B(1 ; 1/2)",
          {"0", "5", "10", "15", "20", "25", "30", "35", "40", "45", "50"},
          {50, 50},
+         "",
          ""},
         {"height 4, one drop: a top of 100 exactly",
          with_stats(data_of(4, {0, 0, 1}), 1.6666667, 0.7967,
@@ -224,14 +233,27 @@ std::vector<Case> cases() {
          "loi binomiale B(4 ; 1/2)",
          {"0", "10", "20", "30", "40", "50", "60", "70", "80", "90", "100"},
          {6.25, 25, 37.5, 25, 6.25},
-         "khi2 = 1,67 ; ddl = 4 ; p = 0,797 ; p-simule = 0,600 (1000 tirages)"},
+         "khi2 = 1,67 ; ddl = 4 ; p simulé = 0,6 (1\u00a0000 tirages)",
+         "Peu de lâchés : la plus petite case n'attend que 0,0625 bille ; c'est le p simulé qui "
+         "compte, la loi du khi2 (p = 0,797) n'est pas fiable ici."},
         {"height 2, 5 drops: 60 %, a p too small to write",
          with_stats(data_of(2, {1, 3, 1}), 41.25, 0.00041),
          "Planche de Galton : hauteur 2, 5 lâchés",
          "loi binomiale B(2 ; 1/2)",
          {"0", "10", "20", "30", "40", "50", "60"},
          {25, 50, 25},
-         "khi2 = 41,25 ; ddl = 2 ; p < 0,001"},
+         "khi2 = 41,2 ; ddl = 2 ; p < 0,001",
+         ""},
+        {"height 2, 6 drops: p just below 0,05, a simulated p below 0,001",
+         with_stats(data_of(2, {4, 2}), 6, 0.049787068367863944,
+                    analysis::SimulatedP{1.5, 0.000999, 1000}),
+         "Planche de Galton : hauteur 2, 6 lâchés",
+         "loi binomiale B(2 ; 1/2)",
+         {"0", "10", "20", "30", "40", "50", "60", "70"},
+         {25, 50, 25},
+         "khi2 = 6 ; ddl = 2 ; p simulé < 0,001 (1\u00a0000 tirages)",
+         "Peu de lâchés : la plus petite case n'attend que 1,5 bille ; c'est le p simulé qui "
+         "compte, la loi du khi2 (p = 0,0498) n'est pas fiable ici."},
     };
 }
 
@@ -262,7 +284,30 @@ TEST(Figure, SvgSaysWhatTheRunIs) {
                 return t.text.rfind("khi2", 0) == 0;
             })) << c.name;
         } else {
-            EXPECT_NE(d.text(c.caption), nullptr) << c.name << ": no caption '" << c.caption << "'";
+            const Text* caption = d.text(c.caption);
+            ASSERT_NE(caption, nullptr) << c.name << ": no caption '" << c.caption << "'";
+            if (!c.warning.empty()) {
+                const Text* warning = d.text(c.warning);
+                ASSERT_NE(warning, nullptr) << c.name << ": no warning '" << c.warning << "'";
+                EXPECT_LT(warning->size, caption->size) << c.name << ": in smaller words";
+                EXPECT_GT(warning->at.y(), caption->at.y()) << c.name << ": under the result";
+            }
+        }
+        EXPECT_FALSE(
+            std::any_of(d.texts.begin(), d.texts.end(),
+                        [](const Text& t) { return t.text.rfind("Peu de lâchés", 0) == 0; }) &&
+            c.warning.empty())
+            << c.name << ": a warning with no simulated p";
+        // Every text within the page, whole.
+        for (const Text& t : d.texts) {
+            if (!t.upright) continue;
+            QFont font(QStringLiteral("Liberation Sans"));
+            font.setPixelSize(static_cast<int>(t.size));
+            font.setBold(t.bold);
+            const double right =
+                t.at.x() + QFontMetricsF(font).horizontalAdvance(QString::fromStdString(t.text));
+            EXPECT_LE(right, 1000) << c.name << ": '" << t.text << "' goes past the page";
+            EXPECT_LE(t.at.y() + t.size * 0.25, 640) << c.name << ": '" << t.text << "'";
         }
 
         const QRectF plot = plot_area(d);
@@ -349,7 +394,7 @@ TEST(Figure, PngShowsTheSvgsDrawing) {
         const std::string png = analysis::figure_bytes(c.data, "png");
         QImage image;
         ASSERT_TRUE(image.loadFromData(QByteArray::fromStdString(png), "PNG")) << c.name;
-        ASSERT_EQ(image.size(), QSize(1000, 600)) << c.name;
+        ASSERT_EQ(image.size(), QSize(1000, 640)) << c.name;
         image = image.convertToFormat(QImage::Format_RGB32);
 
         QSvgRenderer renderer(QByteArray::fromStdString(svg));
@@ -424,6 +469,124 @@ TEST(Figure, PngShowsTheSvgsDrawing) {
                     << c.name << ": below " << x << "," << y;
             }
         }
+    }
+}
+
+// The caption over runs that take each branch, their statistics computed: the result to read,
+// in three digits, and the warning when an expected count is below 5.
+TEST(Figure, TheCaptionGivesTheResultToRead) {
+    ensure_application();
+    struct Run {
+        const char* name;
+        std::int32_t height;
+        std::vector<std::int32_t> counts;
+        std::string caption, warning;
+    };
+    const std::string nbsp = "\u00a0";
+    const std::vector<Run> runs{
+        {"one drop, in bin 2",
+         9,
+         {0, 0, 1},
+         "khi2 = 13,2 ; ddl = 9 ; p simulé = 0,155 (1" + nbsp + "000 tirages)",
+         "Peu de lâchés : la plus petite case n'attend que 0,00195 bille ; c'est le p simulé qui "
+         "compte, la loi du khi2 (p = 0,153) n'est pas fiable ici."},
+        {"far from the law: p below 0,001",
+         3,
+         {0, 100, 100, 800},
+         "khi2 = 4" + nbsp + "173 ; ddl = 3 ; p < 0,001",
+         ""},
+        {"the law itself", 3, {125, 375, 375, 125}, "khi2 = 0 ; ddl = 3 ; p = 1", ""},
+        {"p between 0,01 and 0,05", 1, {40, 60}, "khi2 = 4 ; ddl = 1 ; p = 0,0455", ""},
+        {"19 drops: the chi-square law's 0,0328 in small, the simulated p read",
+         9,
+         {0, 0, 3, 1, 9, 2, 0, 4},
+         "khi2 = 18,2 ; ddl = 9 ; p simulé = 0,0969 (1" + nbsp + "000 tirages)",
+         "Peu de lâchés : la plus petite case n'attend que 0,0371 bille ; c'est le p simulé qui "
+         "compte, la loi du khi2 (p = 0,0328) n'est pas fiable ici."},
+        {"2560 drops: the fewest expected is 5",
+         9,
+         {6, 54, 186, 419, 640, 627, 406, 173, 43, 6},
+         "khi2 = 3,40 ; ddl = 9 ; p = 0,946",
+         ""},
+    };
+    for (const Run& r : runs) {
+        analysis::FigureData data = data_of(r.height, r.counts);
+        analysis::Counts counts{};
+        std::copy(r.counts.begin(), r.counts.end(), counts.begin());
+        data.stats = analysis::statistics(r.height, counts, data.drops, analysis::min_simulations);
+        const Drawing d = parse_svg(analysis::figure_bytes(data, "svg"));
+        std::vector<std::string> under_legend;  // the texts below the legend, top to bottom
+        const Text* legend = d.text("fréquences observées");
+        ASSERT_NE(legend, nullptr) << r.name;
+        for (const Text& t : d.texts) {
+            if (t.at.y() > legend->at.y() + 5) under_legend.push_back(t.text);
+        }
+        std::vector<std::string> expected{r.caption};
+        if (!r.warning.empty()) expected.push_back(r.warning);
+        EXPECT_EQ(under_legend, expected) << r.name;
+    }
+}
+
+// What a file manager, a screen reader and a printer read of the SVG: its title and description
+// in French, and a size for a page: 16 cm wide, in proportion.
+TEST(Figure, SvgNamesItselfInFrenchForAPrintedPage) {
+    ensure_application();
+    for (const Case& c : cases()) {
+        QXmlStreamReader xml(QByteArray::fromStdString(analysis::figure_bytes(c.data, "svg")));
+        std::map<std::string, std::string> read;
+        while (!xml.atEnd()) {
+            if (xml.readNext() != QXmlStreamReader::StartElement) continue;
+            const std::string name = xml.name().toString().toStdString();
+            if (name == "svg") {
+                read["width"] = xml.attributes().value("width").toString().toStdString();
+                read["height"] = xml.attributes().value("height").toString().toStdString();
+            } else if (name == "title" || name == "desc") {
+                read[name] = xml.readElementText().toStdString();
+            }
+        }
+        ASSERT_FALSE(xml.hasError()) << c.name << ": " << xml.errorString().toStdString();
+        EXPECT_EQ(read["title"], c.title) << c.name;
+        const std::string desc = read["desc"];
+        EXPECT_EQ(desc.rfind("Histogramme des fréquences observées", 0), 0u) << c.name << desc;
+        EXPECT_NE(desc.find(c.legend.substr(c.legend.find('B'))), std::string::npos) << desc;
+        EXPECT_EQ(desc.find("Qt"), std::string::npos) << c.name << ": " << desc;
+        if (!c.caption.empty()) {
+            EXPECT_NE(desc.find(c.caption), std::string::npos) << c.name << ": " << desc;
+        }
+        const auto millimetres = [](const std::string& length) {
+            return length.size() > 2 && length.substr(length.size() - 2) == "mm"
+                       ? std::stod(length.substr(0, length.size() - 2))
+                       : -1;
+        };
+        const double width = millimetres(read["width"]);
+        EXPECT_NEAR(width, 160, 1) << c.name << ": width " << read["width"];
+        EXPECT_NEAR(millimetres(read["height"]), width * 640 / 1000, 0.01)
+            << c.name << ": height " << read["height"];
+    }
+}
+
+// A save's failures in the words the error box and galton-sim give them.
+TEST(ErrorCause, TheErrorsASaveMeetsInFrench) {
+    const std::vector<std::pair<int, std::string>> causes{
+        {ENOSPC, "plus de place disponible"},
+        {EDQUOT, "quota de disque dépassé"},
+        {EFBIG, "fichier trop grand"},
+        {EACCES, "permission refusée"},
+        {EPERM, "permission refusée"},
+        {EROFS, "système de fichiers en lecture seule"},
+        {ENOENT, "dossier ou fichier introuvable"},
+        {ENOTDIR, "un élément du chemin n'est pas un dossier"},
+        {EISDIR, "c'est un dossier"},
+        {ENAMETOOLONG, "nom de fichier trop long"},
+        {EIO, "erreur d'entrée-sortie"},
+        {EPIPE, "tube fermé"},
+        {EBADF, "sortie fermée"},
+        {0, "erreur inconnue"},
+        // One no save should meet: its number and the system's own words.
+        {EXDEV, "erreur système " + std::to_string(EXDEV) + " (" + std::strerror(EXDEV) + ")"},
+    };
+    for (const auto& [error, cause] : causes) {
+        EXPECT_EQ(analysis::error_cause(error), cause) << "errno " << error;
     }
 }
 

@@ -242,4 +242,38 @@ TEST(Statistics, SimulatedPOnlyBelowFiveAndTheSameOnAnyThreads) {
     }
 }
 
+// The mean's test: the n E steps of the drops as fair coins, the right ones S of them. The exact
+// two-sided p, summed over the binomial coefficients with fractions in Python.
+TEST(Statistics, TheMeansTestIsTheCoinsExactOne) {
+    struct Case {
+        const char* name;
+        std::int32_t height;
+        Counts effectifs;
+        std::int32_t drops;
+        double p_moyenne;
+    };
+    const std::vector<Case> cases{
+        {"one drop in bin 2: S 2 of 9, 2 (1 + 9 + 36) / 512", 9, {0, 0, 1}, 1, 92.0 / 512},
+        {"the mean on E / 2: p is 1", 3, {125, 375, 375, 125}, 1000, 1},
+        {"one step: 1 either way", 1, {0, 1}, 1, 1},
+        {"S 60 of 100", 1, {40, 60}, 100, 0.05688793364098079},
+        {"S 83 of 171, an odd number of steps",
+         9,
+         {0, 0, 3, 1, 9, 2, 0, 4},
+         19,
+         0.7597940341218284},
+        {"S 11423 of 23040",
+         9,
+         {6, 54, 186, 419, 640, 627, 406, 173, 43, 6},
+         2560,
+         0.20355012401638317},
+        {"S 0 of 180: 2 / 2^180", 9, {20}, 20, 1.305060893599705e-54},
+    };
+    for (const Case& c : cases) {
+        const analysis::Statistics st =
+            analysis::statistics(c.height, c.effectifs, c.drops, analysis::min_simulations);
+        EXPECT_NEAR(st.p_moyenne, c.p_moyenne, 1e-12 * c.p_moyenne) << c.name;
+    }
+}
+
 }  // namespace

@@ -180,7 +180,7 @@ TEST(GaltonSimFaults, StatusLineAndOutput) {
         std::string err;
         std::string out;  // what the reader got, up to where it stopped reading
     };
-    const std::string first_run = "run 1\n";
+    const std::string first_run = "série 1\n";
     const std::vector<Case> cases = {
         {"a full device", {endless, Stdout::full}, 1, full_line, ""},
         {"--help on a full device", {{"--help"}, Stdout::full}, 1, full_line, ""},
@@ -280,7 +280,7 @@ TEST(GaltonSimFaults, ProgressOnATerminal) {
         ASSERT_EQ(on_terminal.status, 0) << format;
         const std::string& transcript = on_terminal.out;
         bool shown = false;
-        for (const char* run : {"run 1, ", "run 2, "}) {
+        for (const char* run : {"série 1, ", "série 2, "}) {
             if (transcript.find(std::string("galton-sim : ") + run) == std::string::npos) continue;
             shown = true;
             EXPECT_NE(transcript.find(std::string("galton-sim : ") + run + "100 % des lâchés"),

@@ -86,7 +86,7 @@ TEST(GaltonSim, ExactOutputAndStatus) {
     };
     const std::string folder_png = own_folder() + "dossier.png";
     const std::string first_thousand =
-        "run 1\n"
+        "série 1\n"
         "effectifs 2 19 65 177 239 258 152 72 13 3\n"
         "frequences 0.2 1.9 6.5 17.7 23.9 25.8 15.2 7.2 1.3 0.3\n"
         "somme 100\n"
@@ -98,12 +98,12 @@ TEST(GaltonSim, ExactOutputAndStatus) {
         {{"--height", "  +$9", "--drops", "0x3E8"}, 0, first_thousand, ""},
         {{"--height", "9", "--drops", "10", "--runs", "2"},
          0,
-         "run 1\n"
+         "série 1\n"
          "effectifs 0 0 2 0 4 1 0 3 0 0\n"
          "frequences 0 0 20 0 40 10 0 30 0 0\n"
          "somme 100\n"
          "resultats 0 0 0 20 0 40 10 0 30 0 0 100\n"
-         "run 2\n"
+         "série 2\n"
          "effectifs 0 0 1 1 6 1 0 1 0 0\n"
          "frequences 0 0 10 10 60 10 0 10 0 0\n"
          "somme 100\n"
@@ -111,13 +111,13 @@ TEST(GaltonSim, ExactOutputAndStatus) {
          ""},
         {{"--height", "3", "--drops", "1023", "--runs", "2", "--threads", "2"},
          0,
-         "run 1\n"
+         "série 1\n"
          "effectifs 120 397 384 122 0 0 0 0 0 0\n"
          "frequences 11.7302052785924 38.8074291300098 37.5366568914956 11.9257086999022 0 0 0 "
          "0 0 0\n"
          "somme 100\n"
          "resultats 0 12 39 38 12 0 0 0 0 0 0 100\n"
-         "run 2\n"
+         "série 2\n"
          "effectifs 145 372 361 145 0 0 0 0 0 0\n"
          "frequences 14.1739980449658 36.3636363636364 35.2883675464321 14.1739980449658 0 0 0 "
          "0 0 0\n"
@@ -126,7 +126,7 @@ TEST(GaltonSim, ExactOutputAndStatus) {
          ""},
         {{"--height", "9", "--drops", "2147483647"},
          0,
-         "run 1\n"
+         "série 1\n"
          "effectifs 4196022 37745984 150996971 352331010 528479383 528480604 352319603 "
          "150990152 37750909 4193009\n"
          "frequences 0.195392500700146 1.75768435083222 7.03134439281716 16.4066911751436 "
@@ -139,7 +139,7 @@ TEST(GaltonSim, ExactOutputAndStatus) {
         {{"--height", "9", "--drops", "5", "--runs", "0"}, 0, "", ""},
         {{"--height", "3", "--drops", "8", "--stats"},
          0,
-         "run 1\n"
+         "série 1\n"
          "effectifs 2 4 2 0 0 0 0 0 0 0\n"
          "frequences 25 50 25 0 0 0 0 0 0 0\n"
          "somme 100\n"
@@ -169,7 +169,7 @@ TEST(GaltonSim, ExactOutputAndStatus) {
         // 2560 / 2^9 is 5: no expected count below 5.
         {{"--height", "9", "--drops", "2560", "--stats"},
          0,
-         "run 1\n"
+         "série 1\n"
          "effectifs 6 54 186 419 640 627 406 173 43 6\n"
          "frequences 0.234375 2.109375 7.265625 16.3671875 25 24.4921875 15.859375 6.7578125 "
          "1.6796875 0.234375\n"
@@ -185,15 +185,19 @@ TEST(GaltonSim, ExactOutputAndStatus) {
          ""},
         {{"--height", "2", "--drops", "3", "--format", "csv"},
          0,
-         "run,case,effectif,frequence\n"
+         "série,case,effectif,fréquence (%)\n"
          "1,0,1,33.333333333333336\n1,1,2,66.66666666666667\n1,2,0,0\n1,3,0,0\n1,4,0,0\n"
          "1,5,0,0\n1,6,0,0\n1,7,0,0\n1,8,0,0\n1,9,0,0\n",
          ""},
         {{"--height", "2", "--drops", "3", "--format", "csv", "--decimal-comma", "--stats"},
          0,
-         "run;case;effectif;frequence;theorie\n"
-         "1;0;1;33,333333333333336;25\n1;1;2;66,66666666666667;50\n1;2;0;0;25\n1;3;0;0;0\n"
-         "1;4;0;0;0\n1;5;0;0;0\n1;6;0;0;0\n1;7;0;0;0\n1;8;0;0;0\n1;9;0;0;0\n",
+         "série;case;effectif;fréquence (%);loi binomiale (%);moyenne;écart-type;moyenne "
+         "théorique;écart-type théorique;khi2;ddl;p;effectif théorique minimal;p simulé;tirages\n"
+         "1;0;1;33,333333333333336;25;0,6666666666666666;0,4714045207910317;1;"
+         "0,7071067811865476;1;2;0,6065306597126334;0,75;0,8138018619813802;100000\n"
+         "1;1;2;66,66666666666667;50;;;;;;;;;;\n1;2;0;0;25;;;;;;;;;;\n1;3;0;0;0;;;;;;;;;;\n"
+         "1;4;0;0;0;;;;;;;;;;\n1;5;0;0;0;;;;;;;;;;\n1;6;0;0;0;;;;;;;;;;\n1;7;0;0;0;;;;;;;;;;\n"
+         "1;8;0;0;0;;;;;;;;;;\n1;9;0;0;0;;;;;;;;;;\n",
          ""},
         {{"--height", "2", "--drops", "3", "--format", "json", "--stats"},
          0,
@@ -262,7 +266,11 @@ TEST(GaltonSim, ExactOutputAndStatus) {
         {{"--height", "9", "--drops", "10", "--figure", folder_png},
          "--figure : '" + folder_png + "' est un dossier"},
         {{"--height", "9", "--drops", "10", "--runs", "0", "--figure", "/tmp/out.png"},
-         "--figure : demande au moins un run"},
+         "--figure : demande au moins une série"},
+        // A folder that is there but takes no file, for root too: found before the runs.
+        {{"--height", "9", "--drops", "2147483647", "--runs", "50", "--figure", "/proc/f.png"},
+         "--figure : impossible d'écrire dans le dossier '/proc' : il n'accepte pas de nouveau "
+         "fichier"},
     };
     for (const Refused& c : refused) {
         const Result r = run_tool(c.args);
@@ -273,7 +281,7 @@ TEST(GaltonSim, ExactOutputAndStatus) {
 }
 
 // Past 2^32 / E drops a run replays the generator's draws: said once on stderr, and in each
-// run's JSON.
+// run's JSON. Runs continue one another's draws, so their drops count together.
 TEST(GaltonSim, PeriodWarning) {
     const std::string warning =
         "galton-sim : attention : au-delà de 477218588 lâchés à la hauteur 9, le générateur "
@@ -296,6 +304,42 @@ TEST(GaltonSim, PeriodWarning) {
               "galton-sim : attention : au-delà de 536870912 lâchés à la hauteur 8, le "
               "générateur répète ses tirages\n");
     EXPECT_EQ(run_tool({"--height", "8", "--drops", "536870912"}).err, "");
+
+    struct Runs {
+        const char* name;
+        std::vector<std::string> args;
+        std::string err;
+        std::vector<bool> repeats;  // each run's JSON flag
+    };
+    const std::vector<Runs> over_runs{
+        {"two runs of 300000000: the second goes past",
+         {"--height", "9", "--drops", "300000000", "--runs", "2"},
+         "galton-sim : attention : au-delà de 477218588 lâchés à la hauteur 9, le générateur "
+         "répète ses tirages : dès la série 2, les tirages reprennent ceux des séries d'avant\n",
+         {false, true}},
+        {"four runs of 2^27 at height 8: 2^29 exactly, none past",
+         {"--height", "8", "--drops", "134217728", "--runs", "4"},
+         "",
+         {false, false, false, false}},
+        {"four runs of 200000000 at height 8: the third goes past",
+         {"--height", "8", "--drops", "200000000", "--runs", "4"},
+         "galton-sim : attention : au-delà de 536870912 lâchés à la hauteur 8, le générateur "
+         "répète ses tirages : dès la série 3, les tirages reprennent ceux des séries d'avant\n",
+         {false, false, true, true}},
+    };
+    for (const Runs& c : over_runs) {
+        auto args = c.args;
+        args.insert(args.end(), {"--format", "json"});
+        const Result r = run_tool(args);
+        EXPECT_EQ(r.status, 0) << c.name;
+        EXPECT_EQ(r.err, c.err) << c.name;
+        const auto runs = nlohmann::json::parse(r.out)["runs"];
+        ASSERT_EQ(runs.size(), c.repeats.size()) << c.name;
+        for (std::size_t i = 0; i < runs.size(); ++i) {
+            EXPECT_EQ(runs[i].contains("attention"), c.repeats[i]) << c.name << ", run " << i + 1;
+        }
+        EXPECT_EQ(run_tool(c.args).err, c.err) << c.name << ", as text";
+    }
 }
 
 TEST(GaltonSim, HelpListsEveryOption) {
@@ -307,6 +351,16 @@ TEST(GaltonSim, HelpListsEveryOption) {
           "--decimal-comma", "--figure", "--threads", "--help", "--version"}) {
         EXPECT_NE(r.out.find(std::string("\n  ") + option + " "), std::string::npos) << option;
     }
+    // Series, as the window and the manual say; "run" only in the option's name and the JSON's
+    // keys, which the help names.
+    std::string rest = r.out;
+    for (const std::string allowed : {"--runs", "\"runs\"", "\"run\""}) {
+        EXPECT_NE(rest.find(allowed), std::string::npos) << allowed;
+        for (std::size_t at; (at = rest.find(allowed)) != std::string::npos;)
+            rest.erase(at, allowed.size());
+    }
+    EXPECT_EQ(rest.find("run"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("pour chacune des K séries"), std::string::npos) << r.out;
 }
 
 TEST(GaltonSim, SameBytesOnAnyNumberOfThreads) {
@@ -368,8 +422,125 @@ std::vector<std::string> words(const std::string& line) {
 
 std::string real_text(double value) { return platform::FloatToStr(value, "."); }
 
-// CSV and JSON give the text's numbers: each real, written as the text writes it, is the text.
-TEST(GaltonSim, CsvAndJsonCarryTheTextsNumbers) {
+// galton-sim's text, one map a run from each line's name to its other words.
+std::vector<std::map<std::string, std::vector<std::string>>> text_runs(const std::string& out) {
+    std::vector<std::map<std::string, std::vector<std::string>>> text;
+    std::istringstream lines(out);
+    for (std::string line; std::getline(lines, line);) {
+        auto w = words(line);
+        EXPECT_FALSE(w.empty()) << "an empty line";
+        if (w.empty()) continue;
+        if (w[0] == "série") {
+            text.emplace_back();
+            continue;
+        }
+        EXPECT_FALSE(text.empty()) << "a line before the first run: " << line;
+        if (text.empty()) continue;
+        text.back()[w[0]] = std::vector<std::string>(w.begin() + 1, w.end());
+    }
+    return text;
+}
+
+// The cells of a CSV line as a spreadsheet splits them, empty ones included.
+std::vector<std::string> cells(const std::string& line, char separator) {
+    std::vector<std::string> all(1);
+    for (const char c : line) {
+        if (c == separator) {
+            all.emplace_back();
+        } else {
+            all.back() += c;
+        }
+    }
+    return all;
+}
+
+// The CSV as a spreadsheet reads it, with a decimal point and set to French: the columns named
+// as the window's copy names them, each run's statistics on its first row, every number the
+// text's.
+TEST(GaltonSim, CsvReadAsASpreadsheetReadsIt) {
+    const std::vector<std::string> header = {"série",
+                                             "case",
+                                             "effectif",
+                                             "fréquence (%)",
+                                             "loi binomiale (%)",
+                                             "moyenne",
+                                             "écart-type",
+                                             "moyenne théorique",
+                                             "écart-type théorique",
+                                             "khi2",
+                                             "ddl",
+                                             "p",
+                                             "effectif théorique minimal",
+                                             "p simulé",
+                                             "tirages"};
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"--height", "7", "--drops", "1471", "--runs", "2", "--stats"},
+          std::vector<std::string>{"--height", "9", "--drops", "1000", "--runs", "2", "--stats",
+                                   "--simulations", "1000"}}) {
+        const Result plain = run_tool(args);
+        ASSERT_EQ(plain.status, 0) << plain.err;
+        const auto text = text_runs(plain.out);
+        ASSERT_EQ(text.size(), 2u);
+        for (const bool french : {false, true}) {
+            auto a = args;
+            a.insert(a.end(), {"--format", "csv"});
+            if (french) a.push_back("--decimal-comma");
+            const std::string what = joined(a);
+            const Result r = run_tool(a);
+            ASSERT_EQ(r.status, 0) << r.err;
+            const char separator = french ? ';' : ',';
+            // A cell's number as the spreadsheet reads it, written back as the text writes it.
+            const auto number = [&](std::string cell) {
+                if (french) {
+                    EXPECT_EQ(cell.find('.'), std::string::npos) << what << ": " << cell;
+                    std::replace(cell.begin(), cell.end(), ',', '.');
+                }
+                return cell.empty() ? std::string("(empty)") : real_text(std::stod(cell));
+            };
+            std::istringstream csv(r.out);
+            std::string line;
+            std::getline(csv, line);
+            EXPECT_EQ(cells(line, separator), header) << what;
+            int rows = 0;
+            while (std::getline(csv, line)) {
+                const auto c = cells(line, separator);
+                ASSERT_EQ(c.size(), header.size()) << what << ": " << line;
+                const auto& run = text.at(std::stoul(c[0]) - 1);
+                const std::size_t k = std::stoul(c[1]);
+                EXPECT_EQ(c[2], run.at("effectifs").at(k)) << line;
+                EXPECT_EQ(number(c[3]), run.at("frequences").at(k)) << line;
+                EXPECT_EQ(number(c[4]), run.at("theorie-frequences").at(k)) << line;
+                ++rows;
+                if (k != 0) {
+                    EXPECT_EQ(std::vector<std::string>(c.begin() + 5, c.end()),
+                              std::vector<std::string>(10))
+                        << what << ": statistics beyond the run's first row: " << line;
+                    continue;
+                }
+                EXPECT_EQ(number(c[5]), run.at("moyenne").at(0)) << line;
+                EXPECT_EQ(number(c[6]), run.at("ecart-type").at(0)) << line;
+                EXPECT_EQ(number(c[7]), run.at("theorie-moyenne").at(0)) << line;
+                EXPECT_EQ(number(c[8]), run.at("theorie-ecart-type").at(0)) << line;
+                // khi2 X ddl D p P
+                EXPECT_EQ(number(c[9]), run.at("khi2").at(0)) << line;
+                EXPECT_EQ(c[10], run.at("khi2").at(2)) << line;
+                EXPECT_EQ(number(c[11]), run.at("khi2").at(4)) << line;
+                if (run.count("p-simule")) {
+                    // attention effectif-theorique-min X; p-simule P tirages B
+                    EXPECT_EQ(number(c[12]), run.at("attention").at(1)) << line;
+                    EXPECT_EQ(number(c[13]), run.at("p-simule").at(0)) << line;
+                    EXPECT_EQ(c[14], run.at("p-simule").at(2)) << line;
+                } else {
+                    EXPECT_EQ(c[12] + c[13] + c[14], "") << line;
+                }
+            }
+            EXPECT_EQ(rows, 20) << what;
+        }
+    }
+}
+
+// JSON gives the text's numbers: each real, written as the text writes it, is the text.
+TEST(GaltonSim, JsonCarriesTheTextsNumbers) {
     const std::vector<std::string> args = {"--height", "7", "--drops", "1471",
                                            "--runs",   "2", "--stats"};
     auto with = [&](const char* format) {
@@ -379,38 +550,8 @@ TEST(GaltonSim, CsvAndJsonCarryTheTextsNumbers) {
         EXPECT_EQ(r.status, 0) << r.err;
         return r.out;
     };
-    // Text lines by run and name.
-    std::vector<std::map<std::string, std::vector<std::string>>> text;
-    std::istringstream lines(with("text"));
-    for (std::string line; std::getline(lines, line);) {
-        auto w = words(line);
-        ASSERT_FALSE(w.empty()) << "an empty line";
-        if (w[0] == "run") {
-            text.emplace_back();
-            continue;
-        }
-        ASSERT_FALSE(text.empty()) << "a line before the first run: " << line;
-        text.back()[w[0]] = std::vector<std::string>(w.begin() + 1, w.end());
-    }
+    const auto text = text_runs(with("text"));
     ASSERT_EQ(text.size(), 2u);
-
-    std::istringstream csv(with("csv"));
-    std::string line;
-    std::getline(csv, line);
-    EXPECT_EQ(line, "run,case,effectif,frequence,theorie");
-    int rows = 0;
-    while (std::getline(csv, line)) {
-        std::replace(line.begin(), line.end(), ',', ' ');
-        const auto w = words(line);
-        ASSERT_EQ(w.size(), 5u) << line;
-        const auto& run = text.at(std::stoul(w[0]) - 1);
-        const std::size_t k = std::stoul(w[1]);
-        EXPECT_EQ(w[2], run.at("effectifs").at(k)) << line;
-        EXPECT_EQ(real_text(std::stod(w[3])), run.at("frequences").at(k)) << line;
-        EXPECT_EQ(real_text(std::stod(w[4])), run.at("theorie-frequences").at(k)) << line;
-        ++rows;
-    }
-    EXPECT_EQ(rows, 20);
 
     const auto json = nlohmann::json::parse(with("json"));
     EXPECT_EQ(json["hauteur"], 7);

@@ -28,6 +28,7 @@
 
 #include "../app/window_fixture.h"
 #include "../shown_client.h"
+#include "analysis/wording.h"
 #include "platform/qt/widgets.h"
 
 namespace {
@@ -433,23 +434,29 @@ TEST_F(ResultsMenuTest, TheStatisticsDialogShowsGaltonSimsNumbersToAScreenReader
             values[label->accessibleName().toStdString()] = label->text().toStdString();
             EXPECT_TRUE(label->focusPolicy() & Qt::TabFocus) << "Tab does not reach it";
         }
-        const std::vector<std::pair<const char*, const char*>> shown{
+        // galton-sim's full numbers, to three significant digits in the window's separator.
+        const std::vector<std::pair<std::string, const char*>> shown{
             {"Moyenne observée", "moyenne"},
             {"Moyenne théorique", "theorie-moyenne"},
             {"Écart-type observé", "ecart-type"},
             {"Écart-type théorique", "theorie-ecart-type"},
             {"Khi2", "khi2"},
-            {"Degrés de liberté", "ddl"},
-            {"p", "p"},
             {"Effectif théorique minimal", "effectif-theorique-min"},
-            {"p simulé (100000 tirages)", "p-simule"},
+        };
+        const auto number = [&](const char* key) {
+            EXPECT_TRUE(sim.count(key)) << "galton-sim printed no " << key;
+            return sim.count(key) ? std::stod(sim.at(key).at(0)) : 0.0;
         };
         for (const auto& [name, key] : shown) {
             SCOPED_TRACE(name);
-            ASSERT_TRUE(sim.count(key)) << "galton-sim printed no " << key;
-            EXPECT_EQ(values[name], with_separator(sim.at(key).at(0), ","));
-            EXPECT_FALSE(values[std::string(name) + ", explication"].empty());
+            EXPECT_EQ(values[name], analysis::significant(number(key), ","));
+            EXPECT_FALSE(values[name + ", explication"].empty());
         }
+        EXPECT_EQ(values["Degrés de liberté"], sim.at("ddl").at(0));
+        EXPECT_EQ(values["p"], analysis::probability(number("p"), ","));
+        const std::string simulated = "p simulé (100\u00a0000 tirages)";
+        EXPECT_EQ(values[simulated], analysis::probability(number("p-simule"), ","));
+        EXPECT_FALSE(values[simulated + ", explication"].empty());
         EXPECT_EQ(values["Moyenne observée, explication"].rfind("La moyenne observée (", 0), 0u);
         EXPECT_NE(values["Moyenne observée, explication"].find("moyenne théorique 4,5"),
                   std::string::npos);
