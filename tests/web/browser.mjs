@@ -51,8 +51,9 @@ function recordHandled() {
 // A fresh context and page on `url`, loaded. `problems` collects what counts as a failure: any
 // request but the page's own URL (refused), console errors, page errors, a crash. Data and blob
 // URLs never leave the page and are not requests to anywhere.
-export async function openPage(browser, url, { locale = 'fr-FR', waitPainted = true } = {}) {
-  const context = await browser.newContext({ locale, viewport: { width: 800, height: 600 } });
+export async function openPage(browser, url, { locale = 'fr-FR', waitPainted = true,
+                                              viewport = { width: 800, height: 600 } } = {}) {
+  const context = await browser.newContext({ locale, viewport });
   const problems = [];
   const isOwn = (u) => u === url || u.startsWith('data:') || u.startsWith('blob:');
   const refused = new Set();

@@ -293,6 +293,57 @@ const cases = [
     },
   },
   {
+    name: 'Space and Enter press the focused button; a held Enter is one press',
+    async body(page) {
+      await setFields(page, { Edit1: '9', Edit5: '3', Edit9: '0' });
+      await page.focus('#Button2');
+      await page.keyboard.press('Space');
+      await waitHandled(page, 'Button2', 1);
+      await page.keyboard.press('Enter');
+      await waitHandled(page, 'Button2', 2);
+      // A held key repeats its key-down: the second comes marked as a repeat.
+      await page.keyboard.down('Enter');
+      await page.keyboard.down('Enter');
+      await page.keyboard.down('Enter');
+      await page.keyboard.up('Enter');
+      await waitHandled(page, 'Button2', 3);
+      await page.evaluate(() => new Promise((r) => setTimeout(r, 300)));
+      assert.equal((await handledEvents(page)).filter((e) => e.id === 'Button2').length, 3,
+                   'three presses: Space, Enter, and the held Enter once');
+      assert.equal(await page.inputValue('#Edit7'), '3', 'each press ran the 3 drops');
+    },
+  },
+  {
+    name: 'what scrolling brings back into view is repainted by its handler, as on the desktop',
+    viewport: { width: 600, height: 200 },
+    async body(page) {
+      // 7 drops at height 9: frequencies with decimals, whose snapshot is rounded.
+      const ran = await run(page, 9, 7, 0);
+      const want = desktop(['run', '9', '7', '0']);
+      assert.deepEqual(ran.boxes, want.boxes, "the run's boxes");
+      const snapshot = execFileSync(GALTON_SIM, ['--height', '9', '--drops', '7'],
+                                    { encoding: 'utf8' })
+        .split('\n').find((l) => l.startsWith('resultats ')).split(/\s+/).slice(2);
+      // The histogram comes into view: PaintBox2Click writes the snapshot, rounded.
+      await page.evaluate(() => window.scrollTo(0, 300));
+      await waitFor(page, (w) => document.getElementById('Edit15').value === w.at(-1) &&
+                      document.getElementById('Edit4').value === w[2], snapshot,
+                    `the boxes to show the snapshot ${snapshot.join(' ')}`);
+      assert.deepEqual((await outputs(page)).boxes, snapshot, 'the boxes after the histogram ' +
+                       'came into view');
+      // The board's top comes back: initialisation clears the boxes and the histogram.
+      await page.evaluate(() => window.scrollTo(0, 0));
+      await waitFor(page, () => document.getElementById('Edit15').value === '0', null,
+                    'the board\'s repaint to clear the boxes');
+      const histogram = await canvasPixels(page, 'PaintBox2');
+      const blue = histogram.rgb.filter((v) => v === 0x0000ff).length;
+      assert.equal(blue, 0, 'no bar left on the histogram after the board was repainted');
+      // Scrolling within what is in view repaints nothing.
+      await page.evaluate(() => window.scrollTo(0, 0));
+      assert.equal(await page.inputValue('#Edit15'), '0', 'Edit15 after scrolling nowhere');
+    },
+  },
+  {
     name: 'Tab walks the designed order and wraps round; Shift+Tab goes back',
     async body(page) {
       const order = designedTabOrder();
@@ -366,7 +417,8 @@ const cases = [
 // --- Running them ----------------------------------------------------------------------------
 
 async function runCase(browser, url, c, locale) {
-  const { context, page, problems } = await openPage(browser, url, { locale });
+  const { context, page, problems } = await openPage(browser, url, { locale,
+                                                                    viewport: c.viewport });
   let failure = null;
   try {
     await c.body(page, locale);
