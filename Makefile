@@ -42,19 +42,22 @@ run: build
 WEB_BUILD ?= build-web
 WEB_DEPS  := emscripten node-acorn
 WEB_ENV   := NODE_PATH=/usr/share/nodejs
+# Of the desktop build's CMAKE_FLAGS only warnings as errors apply: a compiler or a sanitizer is
+# the desktop's.
+WEB_CMAKE_FLAGS ?= $(filter -DGALTON_WERROR=%,$(CMAKE_FLAGS))
 web:
 	@scripts/ensure-deps $(WEB_DEPS)
 	@[ -f $(WEB_BUILD)/CMakeCache.txt ] || \
-	  $(WEB_ENV) emcmake cmake -S . -B $(WEB_BUILD) -DCMAKE_BUILD_TYPE=Release $(CMAKE_FLAGS)
+	  $(WEB_ENV) emcmake cmake -S . -B $(WEB_BUILD) -DCMAKE_BUILD_TYPE=Release $(WEB_CMAKE_FLAGS)
 	$(WEB_ENV) cmake --build $(WEB_BUILD) -j $(JOBS)
 	@echo "web: $(WEB_BUILD)/talvo1.html"
 
 # The test tools come first, so that configuring finds scdoc and renders the manual pages. The
-# page the browser tests open is built too, without the desktop build's CMAKE_FLAGS (a compiler).
+# page the browser tests open is built too.
 test:
 	@scripts/ensure-deps $(TEST_DEPS)
 	@$(MAKE) --no-print-directory build web-test-deps
-	@$(MAKE) --no-print-directory web CMAKE_FLAGS=
+	@$(MAKE) --no-print-directory web
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 
 # The suite built by clang, in Release (CI's second compiler).
@@ -67,7 +70,7 @@ test-clang:
 # The whole suite again under AddressSanitizer and UndefinedBehaviorSanitizer.
 sanitize: deps web-test-deps
 	@scripts/ensure-deps $(TEST_DEPS)
-	@$(MAKE) --no-print-directory web CMAKE_FLAGS=
+	@$(MAKE) --no-print-directory web
 	cmake -S . -B build-sanitize -DCMAKE_BUILD_TYPE=Debug -DGALTON_SANITIZE=ON $(CMAKE_FLAGS)
 	cmake --build build-sanitize -j $(JOBS)
 	cd build-sanitize && LSAN_OPTIONS=suppressions=$(CURDIR)/tests/lsan.supp \
@@ -83,7 +86,7 @@ GBENCH_ARGS    := --benchmark_repetitions=5 --benchmark_report_aggregates_only=t
 
 bench: build web-test-deps
 	@scripts/ensure-deps $(WEB_TEST_DEPS)
-	@$(MAKE) --no-print-directory web CMAKE_FLAGS=
+	@$(MAKE) --no-print-directory web
 	@echo "cores: $$(nproc)"
 	@for b in $$(ls $(BUILD)/bin/*_bench | grep -v long_run_bench) $(BUILD)/bin/long_run_bench; do \
 	  name=$${b##*/}; args=; \
