@@ -349,9 +349,16 @@ void TForm::Show() {
         apply_tab_order();
     }
     give_back_desktop_font();
-    // Made here, at the window's place and size, as show() would make it, for the icon name to
-    // be there when the window manager takes the window.
-    if (!window_->testAttribute(Qt::WA_WState_Created)) write_icon_name();
+    // Made here, at the window's place and size, as show() would make it, for the icon name and
+    // the size hints to be there when the window manager takes the window.
+    if (!window_->testAttribute(Qt::WA_WState_Created)) {
+        window_->winId();  // makes the native window
+        // On a scaled screen Qt gives the window manager a base size of (-1, -1) scaled: one that
+        // reads it unsigned (fluxbox) frames the window 65534 pixels wide and one row high before
+        // it corrects the size, and the window comes into view after its first mapping's exposes.
+        window_->windowHandle()->setBaseSize(QSize(0, 0));
+        write_icon_name();
+    }
     window_->show();
     window_->fit_outer_size();
 }
