@@ -156,7 +156,7 @@ public:
 
     // The designed size is the outer size; the frame is known only once the window is shown.
     void fit_outer_size() {
-        if (!windowHandle() || user_resized_) return;
+        if (!windowHandle() || user_resized_ || isMaximized()) return;
         const QMargins m = windowHandle()->frameMargins();
         if (m == fitted_margins_ && fitted_) return;
         fitted_ = true;
@@ -346,6 +346,12 @@ void TForm::Show() {
                         window_->verticalScrollBar()->sizeHint().width());
         window_->resize(frame.size());
         window_->move(frame.topLeft());
+        // A Wayland compositor places the window and tells no program the screen's free area
+        // (the screen less its panels): a window that the screen cannot hold is maximized, which
+        // the compositor fits to that area.
+        if (QGuiApplication::platformName().startsWith("wayland") &&
+            (frame.width() < design_.Width || frame.height() < design_.Height))
+            window_->setWindowState(Qt::WindowMaximized);
         apply_tab_order();
     }
     give_back_desktop_font();
