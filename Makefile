@@ -9,9 +9,10 @@ FUZZ_SECONDS ?= 60
 FUZZERS      := strtoint_fuzz floattostr_fuzz
 # The validators the install test runs, the theme index its icon lookup needs, what renders the
 # manual pages and what the package test packs with (cpack's dependency lookup), and the X server,
-# window manager and tools of the tests that need a real desktop (xclip reads the clipboard back).
+# window managers and tools of the tests that need a real desktop (xclip reads the clipboard back),
+# and the Wayland compositor and Qt's Wayland platform of the test on Wayland.
 TEST_DEPS    := appstream desktop-file-utils hicolor-icon-theme scdoc dpkg-dev file \
-                xvfb openbox x11-utils xdotool xclip
+                xvfb openbox fluxbox x11-utils xdotool xclip weston qt6-wayland
 PACKAGE_BUILD ?= build-package
 PACKAGE_DEPS := scdoc dpkg-dev file lintian
 

@@ -26,8 +26,10 @@ constexpr int kLaunches = 20;
 // Long enough for an expose that came after the first paint to have been repainted.
 constexpr int kSettleMs = 500;
 
-// The board's top-left corner in the client area, on its frame.
+// The board's top-left corner in the client area, on its frame, and a point of the bare window
+// that is in view on the smallest screen these launches have (640 x 450 at twice the scale).
 constexpr QPoint kBoardFrame{216, 32};
+constexpr QPoint kBareWindow{5, 400};
 
 QGuiApplication& application() {
     static int argc = 1;
@@ -83,7 +85,7 @@ class Launch {
 
     // 0 until the window was found.
     xcb_window_t window() const { return window_; }
-    bool painted() const { return pixel(kBoardFrame) != pixel({5, 460}); }
+    bool painted() const { return pixel(kBoardFrame) != pixel(kBareWindow); }
     QRgb pixel(QPoint at) const {
         const QImage shot =
             QGuiApplication::primaryScreen()->grabWindow(window_, at.x(), at.y(), 1, 1).toImage();

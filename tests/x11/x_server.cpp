@@ -8,19 +8,29 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <thread>
 #include <vector>
 
 namespace {
 
-std::vector<pid_t> g_children;
+struct Child {
+    pid_t pid;
+    int stop_signal;
+};
+std::vector<Child> g_children;
+std::string g_wm_home;  // a window manager's own home folder, when it writes its settings there
 
 void stop_children() {
     for (auto it = g_children.rbegin(); it != g_children.rend(); ++it) {
-        kill(*it, SIGTERM);
-        waitpid(*it, nullptr, 0);
+        kill(it->pid, it->stop_signal);
+        waitpid(it->pid, nullptr, 0);
     }
     g_children.clear();
+    if (!g_wm_home.empty()) {
+        std::error_code ignored;
+        std::filesystem::remove_all(g_wm_home, ignored);
+    }
 }
 
 // Runs `argv` in a child that dies with this process, even when a test crashes.
@@ -44,10 +54,31 @@ bool exited(pid_t pid) { return waitpid(pid, nullptr, WNOHANG) == pid; }
 // a window mapped before that, while openbox still starts, may never be managed nor shown.
 constexpr char kReadyProperty[] = "_GALTON_WM_READY";
 
-bool window_manager_ready(const std::string& display) {
-    const std::string command = "DISPLAY=" + display + " xprop -root " + kReadyProperty +
-                                " 2>/dev/null | grep -q '\"yes\"'";
+// fluxbox runs no start-up command of its own: it names itself on the root window once it has
+// taken the screen, after which a window mapped is managed.
+bool window_manager_ready(const std::string& display, const std::string& window_manager) {
+    const std::string check =
+        window_manager == "fluxbox"
+            ? "_NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'"
+            : std::string(kReadyProperty) + " 2>/dev/null | grep -q '\"yes\"'";
+    const std::string command = "DISPLAY=" + display + " xprop -root " + check;
     return std::system(command.c_str()) == 0;
+}
+
+// The window manager's command line, empty when it cannot be run. fluxbox gets a home folder of
+// its own, where it writes its default settings instead of reading the user's, and its messages go
+// to a file there.
+std::vector<std::string> window_manager_command(const std::string& window_manager) {
+    if (window_manager == "openbox") {
+        const std::string ready =
+            std::string("xprop -root -f ") + kReadyProperty + " 8s -set " + kReadyProperty + " yes";
+        return {"openbox", "--sm-disable", "--startup", ready};
+    }
+    if (window_manager != "fluxbox") return {};
+    char folder[] = "/tmp/galton-fluxbox-XXXXXX";
+    if (!mkdtemp(folder)) return {};
+    g_wm_home = folder;
+    return {"env", "HOME=" + g_wm_home, "sh", "-c", "exec fluxbox >\"$HOME/fluxbox.log\" 2>&1"};
 }
 
 std::string seconds_since(std::chrono::steady_clock::time_point start) {
@@ -70,7 +101,7 @@ std::string start_x_server(const XServerOptions& options) {
                              pipe_fds[1]);
     close(pipe_fds[1]);
     if (xvfb < 0) return "cannot fork for Xvfb";
-    g_children.push_back(xvfb);
+    g_children.push_back({xvfb, SIGTERM});
     std::atexit(stop_children);
 
     std::string number;
@@ -83,18 +114,21 @@ std::string start_x_server(const XServerOptions& options) {
     setenv("DISPLAY", display.c_str(), 1);
     setenv("QT_QPA_PLATFORM", "xcb", 1);
 
-    const std::string ready =
-        std::string("xprop -root -f ") + kReadyProperty + " 8s -set " + kReadyProperty + " yes";
-    const pid_t wm = spawn({"openbox", "--sm-disable", "--startup", ready});
-    if (wm < 0) return "cannot fork for openbox";
-    g_children.push_back(wm);
+    const std::string& name = options.window_manager;
+    const std::vector<std::string> command = window_manager_command(name);
+    if (command.empty()) return "cannot run the window manager " + name;
+    const pid_t wm = spawn(command);
+    if (wm < 0) return "cannot fork for " + name;
+    // Killed: fluxbox's SIGTERM handler talks to the X server, and can deadlock in Xlib when the
+    // signal comes while it waits for a reply.
+    g_children.push_back({wm, SIGKILL});
     // As long as a loaded machine may need, as the tests' own waits.
     const auto start = std::chrono::steady_clock::now();
     while (std::chrono::steady_clock::now() - start < std::chrono::seconds(30)) {
-        if (window_manager_ready(display)) return {};
+        if (window_manager_ready(display, name)) return {};
         if (exited(wm)) break;
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
-    return "openbox did not start on " + display + " within " + seconds_since(start) +
-           " (are openbox and x11-utils installed? scripts/ensure-deps installs them)";
+    return name + " did not start on " + display + " within " + seconds_since(start) + " (are " +
+           name + " and x11-utils installed? scripts/ensure-deps installs them)";
 }

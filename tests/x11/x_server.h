@@ -1,5 +1,6 @@
-// A private X server (Xvfb) with a window manager (openbox), for the tests whose behaviour needs a
-// real window system: exposes, frames, screens, keys that the window system delivers.
+// A private X server (Xvfb) with a window manager (openbox, or fluxbox), for the tests whose
+// behaviour needs a real window system: exposes, frames, screens, keys that the window system
+// delivers.
 #pragma once
 
 #include <string>
@@ -7,6 +8,7 @@
 struct XServerOptions {
     int width = 1024;
     int height = 768;
+    std::string window_manager = "openbox";  // or "fluxbox", with its default settings
 };
 
 // Starts both and points DISPLAY and QT_QPA_PLATFORM at them; they stop when the process exits.
