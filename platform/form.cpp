@@ -156,7 +156,7 @@ public:
 
     // The designed size is the outer size; the frame is known only once the window is shown.
     void fit_outer_size() {
-        if (!windowHandle() || user_resized_ || isMaximized()) return;
+        if (!windowHandle() || user_resized_) return;
         const QMargins m = windowHandle()->frameMargins();
         if (m == fitted_margins_ && fitted_) return;
         fitted_ = true;
