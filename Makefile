@@ -14,9 +14,10 @@ WEB_TEST_DEPS := chromium $(if $(shell command -v npm),,nodejs npm)
 WEB_NODE_MODULES := tests/web/node_modules/.package-lock.json
 # The validators the install test runs, the theme index its icon lookup needs, what renders the
 # manual pages and what the package test packs with (cpack's dependency lookup), and the X server,
-# window manager and tools of the tests that need a real desktop (xclip reads the clipboard back).
+# window managers and tools of the tests that need a real desktop (xclip reads the clipboard back),
+# and the Wayland compositor and Qt's Wayland platform of the test on Wayland.
 TEST_DEPS    := appstream desktop-file-utils hicolor-icon-theme scdoc dpkg-dev file \
-                xvfb openbox x11-utils xdotool xclip $(WEB_TEST_DEPS)
+                xvfb openbox fluxbox x11-utils xdotool xclip weston qt6-wayland $(WEB_TEST_DEPS)
 PACKAGE_BUILD ?= build-package
 PACKAGE_DEPS := scdoc dpkg-dev file lintian
 

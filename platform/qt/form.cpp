@@ -354,12 +354,25 @@ void TForm::Show() {
                         peer_->window->verticalScrollBar()->sizeHint().width());
         peer_->window->resize(frame.size());
         peer_->window->move(frame.topLeft());
+        // A Wayland compositor places the window and tells no program the screen's free area
+        // (the screen less its panels): a window that the screen cannot hold is maximized, which
+        // the compositor fits to that area.
+        if (QGuiApplication::platformName().startsWith("wayland") &&
+            (frame.width() < design_.Width || frame.height() < design_.Height))
+            peer_->window->setWindowState(Qt::WindowMaximized);
         apply_tab_order();
     }
     give_back_desktop_font();
-    // Made here, at the window's place and size, as show() would make it, for the icon name to
-    // be there when the window manager takes the window.
-    if (!peer_->window->testAttribute(Qt::WA_WState_Created)) write_icon_name();
+    // Made here, at the window's place and size, as show() would make it, for the icon name and
+    // the size hints to be there when the window manager takes the window.
+    if (!peer_->window->testAttribute(Qt::WA_WState_Created)) {
+        peer_->window->winId();  // makes the native window
+        // On a scaled screen Qt gives the window manager a base size of (-1, -1) scaled: one that
+        // reads it unsigned (fluxbox) frames the window 65534 pixels wide and one row high before
+        // it corrects the size, and the window comes into view after its first mapping's exposes.
+        peer_->window->windowHandle()->setBaseSize(QSize(0, 0));
+        write_icon_name();
+    }
     peer_->window->show();
     peer_->window->fit_outer_size();
 }

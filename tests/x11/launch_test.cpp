@@ -16,6 +16,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "tests/wait.h"
@@ -26,8 +27,10 @@ constexpr int kLaunches = 20;
 // Long enough for an expose that came after the first paint to have been repainted.
 constexpr int kSettleMs = 500;
 
-// The board's top-left corner in the client area, on its frame.
+// The board's top-left corner in the client area, on its frame, and a point of the bare window
+// that is in view on the smallest screen these launches have (640 x 450 at twice the scale).
 constexpr QPoint kBoardFrame{216, 32};
+constexpr QPoint kBareWindow{5, 400};
 
 QGuiApplication& application() {
     static int argc = 1;
@@ -73,8 +76,7 @@ class Launch {
             window_ = search.readAllStandardOutput().split('\n').front().toUInt();
             if (!window_) QTest::qWait(20);
         }
-        while (window_ && std::chrono::steady_clock::now() < deadline && !painted())
-            QTest::qWait(10);
+        drawn_ = window_ && shown_frame();
     }
     ~Launch() {
         process_.terminate();
@@ -83,7 +85,20 @@ class Launch {
 
     // 0 until the window was found.
     xcb_window_t window() const { return window_; }
-    bool painted() const { return pixel(kBoardFrame) != pixel({5, 460}); }
+    // Whether the window came to show the board.
+    bool drawn() const { return drawn_; }
+    // The colour of the board's frame once the window shows the board. Right after it first
+    // does, one reading may find the frame's corner in the window colour (on fluxbox at a scale,
+    // while the window is fitted to its frame): read again.
+    std::optional<QRgb> shown_frame() const {
+        const auto deadline = std::chrono::steady_clock::now() + kWaitLimit;
+        while (std::chrono::steady_clock::now() < deadline) {
+            const QRgb frame = pixel(kBoardFrame);
+            if (frame != pixel(kBareWindow)) return frame;
+            QTest::qWait(10);
+        }
+        return std::nullopt;
+    }
     QRgb pixel(QPoint at) const {
         const QImage shot =
             QGuiApplication::primaryScreen()->grabWindow(window_, at.x(), at.y(), 1, 1).toImage();
@@ -93,6 +108,7 @@ class Launch {
   private:
     QProcess process_;
     xcb_window_t window_ = 0;
+    bool drawn_ = false;
 };
 
 TEST(LaunchTest, TheFirstBoardHasItsBlackFrameInEveryLaunch) {
@@ -101,12 +117,13 @@ TEST(LaunchTest, TheFirstBoardHasItsBlackFrameInEveryLaunch) {
         SCOPED_TRACE("launch " + std::to_string(i));
         Launch launch;
         ASSERT_NE(launch.window(), 0u) << "no window of talvo1";
-        ASSERT_TRUE(launch.painted()) << "the board was never drawn";
+        ASSERT_TRUE(launch.drawn()) << "the board was never drawn";
         QTest::qWait(kSettleMs);
         // A second run of the board's handler draws the frame with the pen the ball left blue.
-        const QRgb frame = launch.pixel(kBoardFrame);
-        EXPECT_EQ(frame, 0x000000u) << "the frame is " << std::hex << frame;
-        black += frame == 0x000000u;
+        const std::optional<QRgb> frame = launch.shown_frame();
+        ASSERT_TRUE(frame) << "the board is no longer shown";
+        EXPECT_EQ(*frame, 0x000000u) << "the frame is " << std::hex << *frame;
+        black += *frame == 0x000000u;
     }
     std::printf("black frame in %d of %d launches\n", black, kLaunches);
 }

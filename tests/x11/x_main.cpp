@@ -10,6 +10,10 @@
 #define GALTON_X_HEIGHT 768
 #endif
 
+#ifndef GALTON_X_WINDOW_MANAGER
+#define GALTON_X_WINDOW_MANAGER "openbox"
+#endif
+
 #include <cstdlib>
 
 int main(int argc, char** argv) {
@@ -17,7 +21,8 @@ int main(int argc, char** argv) {
 #ifdef GALTON_X_SCALE
     setenv("QT_SCALE_FACTOR", GALTON_X_SCALE, 1);
 #endif
-    const std::string failure = start_x_server({GALTON_X_WIDTH, GALTON_X_HEIGHT});
+    const std::string failure =
+        start_x_server({GALTON_X_WIDTH, GALTON_X_HEIGHT, GALTON_X_WINDOW_MANAGER});
     if (!failure.empty()) {
         std::fprintf(stderr, "no X server for these tests: %s\n", failure.c_str());
         return 1;
