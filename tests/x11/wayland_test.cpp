@@ -13,6 +13,7 @@
 #include <sstream>
 
 #include "../app/window_fixture.h"
+#include "platform/qt/widgets.h"
 #include "weston.h"
 
 namespace {
@@ -51,7 +52,7 @@ std::string text(const QRect& r) {
 }
 
 TEST_F(WindowTest, FitsTheFreeAreaAndShowsTheLastRowScrolledDown) {
-    QWidget* window = form->window();
+    QWidget* window = platform::window(*form);
     auto* area = static_cast<QScrollArea*>(window);
     QScrollBar* bar = area->verticalScrollBar();
     ASSERT_TRUE(wait_until([&] { return bar->isVisible() && bar->maximum() > 0; },
@@ -86,7 +87,7 @@ TEST_F(WindowTest, FitsTheFreeAreaAndShowsTheLastRowScrolledDown) {
     };
     const QMargins margins = window->windowHandle()->frameMargins();
     const QPoint client_in_frame =
-        form->client()->mapTo(window, QPoint(0, 0)) + QPoint(margins.left(), margins.top());
+        platform::client(*form)->mapTo(window, QPoint(0, 0)) + QPoint(margins.left(), margins.top());
     const QRect frame = on_screen(QRect(-client_in_frame, window->frameGeometry().size()));
 
     const QRect free = free_area(shot);
@@ -100,7 +101,7 @@ TEST_F(WindowTest, FitsTheFreeAreaAndShowsTheLastRowScrolledDown) {
         << "the window's frame is " << text(frame) << ", the free area " << text(free);
 
     // Scrolled down, the frequency row and its sum show whole, inside the window and the screen.
-    const QRect viewport(form->client()->mapFrom(area->viewport(), QPoint(0, 0)),
+    const QRect viewport(platform::client(*form)->mapFrom(area->viewport(), QPoint(0, 0)),
                          area->viewport()->size());
     const auto check_shown = [&](const platform::TControl& control) {
         SCOPED_TRACE(control.Name);
