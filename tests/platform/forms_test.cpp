@@ -1,8 +1,6 @@
 // The Qt half of the platform layer on a small form of its own: when and in which order the
 // paint boxes are painted, the canvas state a paint handler finds, copy-only flushes, the error
 // box, the quit request, the locale's decimal separator and the pause.
-#include "platform/application.h"
-
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -29,6 +27,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/application.h"
 #include "platform/qt_bridge.h"
 #include "tests/shown_client.h"
 
@@ -540,6 +539,10 @@ TEST_F(FormTest, PaintHandlerDrawingIsClippedToTheRepaintedArea) {
         settle();
         EXPECT_EQ(calls, Calls{"Lower"});
         expect_box(form->Lower, expected);
+        // The clip ends with the repaint: drawing after it reaches the whole box.
+        cover(form->Lower, clBlue);
+        application().FlushAll();
+        expect_box(form->Lower, filled(form->Lower, clBlue));
     }
 }
 
