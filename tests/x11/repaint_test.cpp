@@ -185,6 +185,38 @@ TEST_F(RepaintTest, TheProgramsOwnWindowsLeaveTheBoardAsItWas) {
     }
 }
 
+// A window mapped partly covered by another gets the exposes of its mapping in several
+// rectangles: all of them belong to its first paint, which runs each handler once. The series
+// ends there: what the other window uncovers afterwards is repainted with the handlers.
+TEST_F(RepaintTest, AWindowMappedPartlyCoveredIsPaintedOnceThenRepaintedWhereUncovered) {
+    QWidget cover(nullptr, Qt::X11BypassWindowManagerHint | Qt::FramelessWindowHint);
+    platform::repaint_what_it_uncovers(&cover);
+    cover.setAttribute(Qt::WA_ShowWithoutActivating);
+    cover.setGeometry(on_screen(form->PaintBox1).adjusted(40, 40, -40, -40));
+    cover.setStyleSheet("background: black");
+    // Whether the rest of a series comes before or after the first paint may differ from one
+    // mapping to the next.
+    for (int mapping = 1; mapping <= 5; ++mapping) {
+        SCOPED_TRACE("window " + std::to_string(mapping));
+        cover.show();
+        ASSERT_TRUE(wait_exposed(&cover));
+        settle();
+        int board = 0, histogram = 0;
+        open_window_with([&](TForm1& f) {
+            count_calls(f.PaintBox1.OnPaint, board);
+            count_calls(f.PaintBox2.OnPaint, histogram);
+        });
+        ASSERT_TRUE(cover.geometry().intersects(on_screen(form->PaintBox1)));
+        settle();
+        EXPECT_EQ(board, 1);
+        EXPECT_EQ(histogram, 1);
+        cover.hide();
+        EXPECT_TRUE(wait_until([&] { return board == 2; }, "the uncovered board's repaint"));
+        settle();
+        EXPECT_EQ(histogram, 1);
+    }
+}
+
 // The child of the root window that holds `window`: its window manager's frame.
 xcb_window_t frame_of(xcb_connection_t* c, xcb_window_t window) {
     for (;;) {
