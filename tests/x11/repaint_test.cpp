@@ -237,8 +237,8 @@ QRect geometry_of(xcb_connection_t* c, xcb_window_t window) {
 
 // Qt's account of a dialog's frame can be wrong (when Qt measured the frame before the window
 // manager sized it): what the dialog's leaving uncovers is where the server has the frame. Here
-// the frame grows behind Qt's back, over more of the board, and its leaving still repaints
-// nothing.
+// the frame grows behind Qt's back, over more of the board, and gets a border; its leaving
+// still repaints nothing.
 TEST_F(RepaintTest, ADialogLeavesTheBoardAsItWasWhereverTheServerHasItsFrame) {
     run_ten_drops();
     const std::vector<std::string> texts = output_texts();
@@ -257,10 +257,14 @@ TEST_F(RepaintTest, ADialogLeavesTheBoardAsItWasWhereverTheServerHasItsFrame) {
     // Out of the window manager's hands, which would take the request for its own.
     const std::uint32_t unmanaged = 1;
     xcb_change_window_attributes(c, frame, XCB_CW_OVERRIDE_REDIRECT, &unmanaged);
-    const QRect grown = geometry_of(c, frame).adjusted(0, 0, 60, 50);
-    const std::uint32_t size[] = {static_cast<std::uint32_t>(grown.width()),
-                                  static_cast<std::uint32_t>(grown.height())};
-    xcb_configure_window(c, frame, XCB_CONFIG_WINDOW_WIDTH | XCB_CONFIG_WINDOW_HEIGHT, size);
+    // Larger, with a border of 6 pixels around it, which the frame's area takes in.
+    const QRect was = geometry_of(c, frame);
+    const QRect grown = was.adjusted(0, 0, 60 + 12, 50 + 12);
+    const std::uint32_t size[] = {static_cast<std::uint32_t>(was.width() + 60),
+                                  static_cast<std::uint32_t>(was.height() + 50), 6};
+    xcb_configure_window(
+        c, frame,
+        XCB_CONFIG_WINDOW_WIDTH | XCB_CONFIG_WINDOW_HEIGHT | XCB_CONFIG_WINDOW_BORDER_WIDTH, size);
     xcb_flush(c);
     ASSERT_TRUE(wait_until([&] { return geometry_of(c, frame) == grown; }, "the frame to grow"));
     settle();
