@@ -159,10 +159,15 @@ public:
             case XCB_EXPOSE: {
                 const auto* expose = reinterpret_cast<const xcb_expose_event_t*>(event);
                 if (expose->window != internalWinId()) break;
+                // A series is known by its sequence number, not by its count: Qt takes the rest
+                // of a series that arrived with its first, and those never come through here.
                 if (mapping_exposes_) {
-                    mapping_exposes_ = expose->count != 0;
+                    mapping_exposes_ = false;
+                    mapping_series_ = event->full_sequence;
                     break;
                 }
+                if (mapping_series_ == event->full_sequence) break;
+                mapping_series_.reset();
                 uncovered(QRect(expose->x, expose->y, expose->width, expose->height),
                           event->full_sequence);
                 break;
@@ -253,6 +258,7 @@ private:
     OwnWindows own_windows_;
     bool mapped_once_ = false;
     bool mapping_exposes_ = false;
+    std::optional<std::uint32_t> mapping_series_;  // the sequence of the mapping's exposes
     bool fitted_ = false;
     bool user_resized_ = false;
     QMargins fitted_margins_;

@@ -542,6 +542,10 @@ TEST_F(FormTest, PaintHandlerDrawingIsClippedToTheRepaintedArea) {
         settle();
         EXPECT_EQ(calls, Calls{"Lower"});
         expect_box(form->Lower, expected);
+        // The clip ends with the repaint: drawing after it reaches the whole box.
+        cover(form->Lower, clBlue);
+        application().FlushAll();
+        expect_box(form->Lower, filled(form->Lower, clBlue));
     }
 }
 
@@ -868,6 +872,31 @@ TEST(LocaleTest, SeparatorIsReadAgainOnLocaleChange) {
 // child process of its own (a re-executed test program, with fresh application objects) and
 // reports what it saw on one line.
 
+// The design's font heights: a negative one is the character height, Qt's pixel size; a
+// positive one is the cell height, of which the character takes 13/16.
+TEST(FontTest, HeightsOfTheDesignInPixels) {
+    struct Case {
+        int height;
+        int pixels;
+    };
+    for (const Case& c : std::vector<Case>{{-11, 11}, {-8, 8}, {16, 13}, {13, 10}, {1, 1}}) {
+        const QFont font = to_qfont(TFont{"MS Sans Serif", c.height, clBlack});
+        EXPECT_EQ(font.pixelSize(), c.pixels) << "height " << c.height;
+        EXPECT_EQ(font.family(), "Liberation Sans");
+    }
+}
+
+// Restoring the window from the minimised state repaints all of it with the handlers, though
+// the window system may report nothing exposed (the headless platform does not).
+TEST_F(FormTest, RestoringFromMinimisedRepaintsAllWithTheHandlers) {
+    QWidget* window = platform::window(*form);
+    window->setWindowState(Qt::WindowMinimized);
+    settle();
+    window->setWindowState(Qt::WindowNoState);
+    settle();
+    EXPECT_EQ(calls, (Calls{"Lower", "Upper"}));
+}
+
 using QuitRequestDeathTest = FormTest;
 
 TEST_F(QuitRequestDeathTest, TakenByEventProcessingWhileIdle) {
@@ -907,6 +936,23 @@ TEST_F(QuitRequestDeathTest, RunStopsWhenItTakesTheRequestAndHidesTheWindow) {
                             " visible=" + std::to_string(platform::window(*form)->isVisible()));
         },
         ::testing::ExitedWithCode(0), "terminated=1 visible=0");
+}
+
+// What a handler called from the event loop draws is on screen once the loop has handled it.
+TEST_F(QuitRequestDeathTest, RunShowsWhatTheEventsItHandlesDrew) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            QTimer::singleShot(5000, [] { report_and_exit("Run did not stop"); });
+            QTimer::singleShot(0, [this] { cover(form->Lower, clBlue); });
+            QTimer::singleShot(100, [this] {
+                report_and_exit("shown=" +
+                                std::to_string(screen_pixel(form->Lower.Left + 1,
+                                                            form->Lower.Top + 1) == clBlue));
+            });
+            application().Run();
+        },
+        ::testing::ExitedWithCode(0), "shown=1");
 }
 
 TEST_F(QuitRequestDeathTest, TakenInsideAHandlerWhichThenGoesOnToItsEnd) {

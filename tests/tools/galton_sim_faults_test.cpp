@@ -2,15 +2,19 @@
 // that cannot be written, a terminal. Each with the status, the line on stderr and the output.
 
 #include <fcntl.h>
+#include <grp.h>
 #include <gtest/gtest.h>
 #include <pty.h>
+#include <pwd.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -37,6 +41,8 @@ struct Launch {
     Stdout out = Stdout::pipe;
     bool ignore_sigpipe = false;
     long file_size_limit = -1;  // bytes a file may grow to, SIGXFSZ ignored
+    std::string program = GALTON_SIM;
+    bool as_nobody = false;  // run by the user nobody: for root, whom no folder refuses
 };
 
 struct Result {
@@ -60,7 +66,7 @@ Result launch(const Launch& l) {
         ADD_FAILURE() << "no pipe";
         return {};
     }
-    std::vector<std::string> words = {GALTON_SIM};
+    std::vector<std::string> words = {l.program};
     words.insert(words.end(), l.args.begin(), l.args.end());
     std::vector<char*> argv;
     for (std::string& w : words) argv.push_back(w.data());
@@ -89,7 +95,16 @@ Result launch(const Launch& l) {
             setrlimit(RLIMIT_FSIZE, &size);
             signal(SIGXFSZ, SIG_IGN);
         }
+        if (l.as_nobody) {
+            const passwd* nobody = getpwnam("nobody");
+            if (!nobody || setgroups(0, nullptr) != 0 || setgid(nobody->pw_gid) != 0 ||
+                setuid(nobody->pw_uid) != 0) {
+                std::fprintf(stderr, "cannot become the user nobody: %s\n", std::strerror(errno));
+                _exit(126);
+            }
+        }
         execv(argv[0], argv.data());
+        std::fprintf(stderr, "cannot run %s: %s\n", argv[0], std::strerror(errno));
         _exit(127);
     }
     Result r;
@@ -241,17 +256,25 @@ TEST(GaltonSimFaults, FigureThatCannotBeWritten) {
     std::filesystem::remove_all(folder);
 }
 
-// A folder that takes no file is refused before the first run, with status 2.
+// A folder that takes no file is refused before the first run, with status 2. Root writes into
+// any folder: as root (CI is), galton-sim runs as the user nobody, from a copy in this test's
+// folder, since the build tree may lie where nobody cannot go.
 TEST(GaltonSimFaults, FigureFolderThatTakesNoFile) {
+    Launch l;
     if (geteuid() == 0) {
-        GTEST_SKIP() << "root writes into any folder: run the suite as a user to check this";
+        l.as_nobody = true;
+        l.program = own_folder() + "galton-sim";
+        std::filesystem::copy_file(GALTON_SIM, l.program,
+                                   std::filesystem::copy_options::overwrite_existing);
+        ASSERT_EQ(chmod(l.program.c_str(), 0755), 0);
+        ASSERT_EQ(chmod(own_folder().c_str(), 0755), 0);
     }
     const std::filesystem::path folder = own_folder() + "locked";
     std::filesystem::create_directory(folder);
-    chmod(folder.c_str(), 0500);
-    auto args = endless;
-    args.insert(args.end(), {"--figure", (folder / "planche.png").string()});
-    const Result r = launch({args});
+    chmod(folder.c_str(), 0555);
+    l.args = endless;
+    l.args.insert(l.args.end(), {"--figure", (folder / "planche.png").string()});
+    const Result r = launch(l);
     chmod(folder.c_str(), 0700);
     std::filesystem::remove_all(folder);
     EXPECT_EQ(r.status, 2);
@@ -294,6 +317,35 @@ TEST(GaltonSimFaults, ProgressOnATerminal) {
             launch({{"--height", "9", "--drops", "2147483647", "--runs", "2", "--format", format}});
         EXPECT_EQ(screen(transcript), warning + expected.out) << format << ":\n" << transcript;
     }
+}
+
+// A run that ends within a second shows no progress at all: not even a line cleared at once,
+// which the screen would not keep but a terminal shows for a moment. So the raw bytes.
+TEST(GaltonSimFaults, NoProgressOnAShortRunOnATerminal) {
+    // Long enough for the runs to report their progress (ten times a second), short enough to
+    // end within the second: aimed at half a second, again on a slower machine.
+    std::int64_t drops = 300'000'000;
+    for (int attempt = 1; attempt <= 8; ++attempt) {
+        const std::vector<std::string> args = {"--height",  "9", "--drops", std::to_string(drops),
+                                               "--threads", "1"};
+        const auto start = std::chrono::steady_clock::now();
+        const Result on_terminal = launch({args, Stdout::terminal});
+        const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+        ASSERT_EQ(on_terminal.status, 0);
+        if (took.count() < 1.0) {
+            const Result piped = launch({args});
+            ASSERT_EQ(piped.status, 0);
+            std::string expected;  // a terminal writes "\n" as "\r\n"
+            for (const char c : piped.out)
+                expected += c == '\n' ? std::string("\r\n") : std::string(1, c);
+            EXPECT_EQ(on_terminal.out, expected) << drops << " drops in " << took.count() << " s";
+            if (took.count() >= 0.2) return;
+        }
+        // Below the drops at which the generator repeats itself, and its warning.
+        drops = std::clamp<std::int64_t>(static_cast<std::int64_t>(drops * 0.5 / took.count()),
+                                         1'000'000, 477'000'000);
+    }
+    FAIL() << "no run took between 0.2 s and 1 s";
 }
 
 }  // namespace

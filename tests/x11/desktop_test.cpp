@@ -1,6 +1,9 @@
 // The window on a real X server with a window manager: what another window uncovers, what comes
 // into view by scrolling or enlarging, the error box that covers the board, keys that the window
 // system delivers.
+#include <QtGui/qguiapplication_platform.h>
+#include <xcb/xcb.h>
+
 #include <QApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -12,6 +15,8 @@
 #include <QTest>
 #include <QTimer>
 #include <cstdio>
+#include <cstdlib>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -68,6 +73,31 @@ class DesktopTest : public WindowTest {
     QRect on_screen(const TPaintBox& box) const {
         return QRect(platform::client(*form)->mapToGlobal(QPoint(box.Left, box.Top)),
                      QSize(box.Width, box.Height));
+    }
+
+    // Resized to `size` as the X server has it, with every size the window manager reported
+    // before handled: Qt takes a resize at once, and a notification of an earlier size (the
+    // window's fitting to its frame, just after it was shown) may still be on its way, which
+    // would bring the histogram into view for a moment.
+    ::testing::AssertionResult resize_window(const QSize& size) {
+        QWidget* window = platform::window(*form);
+        xcb_connection_t* c =
+            qApp->nativeInterface<QNativeInterface::QX11Application>()->connection();
+        const auto server_size = [&] {
+            std::unique_ptr<xcb_get_geometry_reply_t, decltype(&std::free)> g(
+                xcb_get_geometry_reply(
+                    c, xcb_get_geometry(c, static_cast<xcb_window_t>(window->winId())), nullptr),
+                &std::free);
+            return g ? QSize(g->width, g->height) : QSize();
+        };
+        return wait_until_retrying([&] { window->resize(size); },
+                                   [&] {
+                                       if (server_size() != size) return false;
+                                       process_events();  // what the server sent before its answer
+                                       return window->size() == size;
+                                   },
+                                   "the window resized to " + std::to_string(size.width()) + " x " +
+                                       std::to_string(size.height()) + " on the X server");
     }
 
     // Another window over `area` of the screen, then taken away again.
@@ -199,20 +229,14 @@ TEST_F(DesktopTest, WhatComesIntoViewIsRepaintedByItsHandler) {
          }},
         {"enlarged",
          [&] {
-             return wait_until_retrying([&] { window()->resize(620, 600); },
-                                        [&] { return window()->height() == 600; },
-                                        "the window enlarged to 620 x 600");
+             return resize_window({620, 600});
          }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         // The whole board in view, the histogram out of view: no horizontal scroll bar, and the
         // viewport ends above the histogram's top at 336.
-        ASSERT_TRUE(
-            wait_until_retrying([&] { window()->resize(620, 334); },
-                                [&] { return window()->height() == 334 && !histogram_in_view(); },
-                                "the window resized to 620 x 334"));
-        process_events();
+        ASSERT_TRUE(resize_window({620, 334}));
         run_then_prepare();
         if (HasFatalFailure()) return;
 

@@ -1,6 +1,9 @@
 // What the window shows on a real desktop after a repaint that fails, and after one of the
 // program's own windows (a field's menu, a tooltip, a dialog) closes over the board; Qt's own
 // texts in French.
+#include <QtGui/qguiapplication_platform.h>
+#include <xcb/xcb.h>
+
 #include <QApplication>
 #include <QDialog>
 #include <QMenu>
@@ -11,6 +14,8 @@
 #include <QTest>
 #include <QTimer>
 #include <QToolTip>
+#include <cstdint>
+#include <cstdlib>
 #include <functional>
 #include <memory>
 #include <string>
@@ -180,6 +185,104 @@ TEST_F(RepaintTest, TheProgramsOwnWindowsLeaveTheBoardAsItWas) {
         ASSERT_TRUE(another_window_over(covered & on_screen(form->PaintBox1)));
         EXPECT_EQ(board_paints, 1) << "uncovered by another window";
     }
+}
+
+// A window mapped partly covered by another gets the exposes of its mapping in several
+// rectangles: all of them belong to its first paint, which runs each handler once. The series
+// ends there: what the other window uncovers afterwards is repainted with the handlers.
+TEST_F(RepaintTest, AWindowMappedPartlyCoveredIsPaintedOnceThenRepaintedWhereUncovered) {
+    QWidget cover(nullptr, Qt::X11BypassWindowManagerHint | Qt::FramelessWindowHint);
+    platform::repaint_what_it_uncovers(&cover);
+    cover.setAttribute(Qt::WA_ShowWithoutActivating);
+    cover.setGeometry(on_screen(form->PaintBox1).adjusted(40, 40, -40, -40));
+    cover.setStyleSheet("background: black");
+    // Whether the rest of a series comes before or after the first paint may differ from one
+    // mapping to the next.
+    for (int mapping = 1; mapping <= 5; ++mapping) {
+        SCOPED_TRACE("window " + std::to_string(mapping));
+        cover.show();
+        ASSERT_TRUE(wait_exposed(&cover));
+        settle();
+        int board = 0, histogram = 0;
+        open_window_with([&](TForm1& f) {
+            count_calls(f.PaintBox1.OnPaint, board);
+            count_calls(f.PaintBox2.OnPaint, histogram);
+        });
+        ASSERT_TRUE(cover.geometry().intersects(on_screen(form->PaintBox1)));
+        settle();
+        EXPECT_EQ(board, 1);
+        EXPECT_EQ(histogram, 1);
+        cover.hide();
+        EXPECT_TRUE(wait_until([&] { return board == 2; }, "the uncovered board's repaint"));
+        settle();
+        EXPECT_EQ(histogram, 1);
+    }
+}
+
+// The child of the root window that holds `window`: its window manager's frame.
+xcb_window_t frame_of(xcb_connection_t* c, xcb_window_t window) {
+    for (;;) {
+        std::unique_ptr<xcb_query_tree_reply_t, decltype(&std::free)> tree(
+            xcb_query_tree_reply(c, xcb_query_tree(c, window), nullptr), &std::free);
+        if (!tree || tree->parent == XCB_NONE) return XCB_NONE;
+        if (tree->parent == tree->root) return window;
+        window = tree->parent;
+    }
+}
+
+QRect geometry_of(xcb_connection_t* c, xcb_window_t window) {
+    std::unique_ptr<xcb_get_geometry_reply_t, decltype(&std::free)> g(
+        xcb_get_geometry_reply(c, xcb_get_geometry(c, window), nullptr), &std::free);
+    return g ? QRect(g->x, g->y, g->width + 2 * g->border_width, g->height + 2 * g->border_width)
+             : QRect();
+}
+
+// Qt's account of a dialog's frame can be wrong (when Qt measured the frame before the window
+// manager sized it): what the dialog's leaving uncovers is where the server has the frame. Here
+// the frame grows behind Qt's back, over more of the board, and gets a border; its leaving
+// still repaints nothing.
+TEST_F(RepaintTest, ADialogLeavesTheBoardAsItWasWhereverTheServerHasItsFrame) {
+    run_ten_drops();
+    const std::vector<std::string> texts = output_texts();
+    settle();
+    const QImage before = shown_client(*form);
+    QDialog dialog(platform::window(*form));
+    const QRect board = on_screen(form->PaintBox1);
+    dialog.setGeometry(board.left() + 40, board.top() + 40, 120, 80);
+    dialog.show();
+    ASSERT_TRUE(wait_exposed(&dialog));
+    settle();
+    xcb_connection_t* c = qApp->nativeInterface<QNativeInterface::QX11Application>()->connection();
+    const xcb_window_t frame = frame_of(c, static_cast<xcb_window_t>(dialog.winId()));
+    ASSERT_NE(frame, XCB_NONE);
+    ASSERT_NE(frame, static_cast<xcb_window_t>(dialog.winId())) << "the dialog has no frame";
+    // Out of the window manager's hands, which would take the request for its own.
+    const std::uint32_t unmanaged = 1;
+    xcb_change_window_attributes(c, frame, XCB_CW_OVERRIDE_REDIRECT, &unmanaged);
+    // Larger, with a border of 6 pixels around it, which the frame's area takes in.
+    const QRect was = geometry_of(c, frame);
+    const QRect grown = was.adjusted(0, 0, 60 + 12, 50 + 12);
+    const std::uint32_t size[] = {static_cast<std::uint32_t>(was.width() + 60),
+                                  static_cast<std::uint32_t>(was.height() + 50), 6};
+    xcb_configure_window(
+        c, frame,
+        XCB_CONFIG_WINDOW_WIDTH | XCB_CONFIG_WINDOW_HEIGHT | XCB_CONFIG_WINDOW_BORDER_WIDTH, size);
+    xcb_flush(c);
+    ASSERT_TRUE(wait_until([&] { return geometry_of(c, frame) == grown; }, "the frame to grow"));
+    settle();
+    ASSERT_NE(dialog.frameGeometry(), grown) << "Qt knows the frame: nothing to check";
+    ASSERT_TRUE(grown.intersects(board));
+
+    dialog.close();
+    ASSERT_TRUE(wait_until([&] { return !dialog.isVisible(); }, "the dialog to close"));
+    settle();
+    EXPECT_EQ(board_paints, 0);
+    EXPECT_EQ(histogram_paints, 0);
+    EXPECT_EQ(output_texts(), texts);
+    const QRect part = QRect(form->PaintBox1.Left, form->PaintBox1.Top, form->PaintBox1.Width,
+                             form->PaintBox1.Height) &
+                       grown.translated(-platform::client(*form)->mapToGlobal(QPoint(0, 0)));
+    EXPECT_TRUE(shown_client(*form).copy(part) == before.copy(part)) << "the board differs";
 }
 
 // The error box uncovers the board as another program's window does: its closing repaints it.

@@ -1,5 +1,6 @@
 // The window on a screen smaller than its designed outer size: 1280 x 900 at twice the scale,
 // 640 x 450 in the window's own pixels.
+#include <QDialog>
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -48,6 +49,29 @@ TEST_F(WindowTest, LimitedInHeightOnlyItGetsNoHorizontalScrollBar) {
         << "a viewport of " << area->viewport()->width() << " for a client of "
         << platform::client(*form)->minimumWidth();
     EXPECT_TRUE(available.contains(area->frameGeometry()));
+}
+
+// A dialog closing over the board leaves it as it was shown, no handler run: where the server
+// has the dialog's frame, in its device pixels, is where it was in the window's.
+TEST_F(WindowTest, ADialogClosingOverTheBoardRunsNoHandlerAtTwiceTheScale) {
+    ASSERT_TRUE(activate_window(platform::window(*form)));
+    int board = 0, histogram = 0;
+    count_calls(form->PaintBox1.OnPaint, board);
+    count_calls(form->PaintBox2.OnPaint, histogram);
+    const QRect on_screen(
+        platform::client(*form)->mapToGlobal(QPoint(form->PaintBox1.Left, form->PaintBox1.Top)),
+        QSize(form->PaintBox1.Width, form->PaintBox1.Height));
+    QDialog dialog(platform::window(*form));
+    dialog.setGeometry(on_screen.left() + 30, on_screen.top() + 30, 100, 60);
+    dialog.show();
+    ASSERT_TRUE(wait_exposed(&dialog));
+    QTest::qWait(300);
+    ASSERT_TRUE(dialog.frameGeometry().intersects(on_screen)) << "not over the board";
+    dialog.close();
+    ASSERT_TRUE(wait_until([&] { return !dialog.isVisible(); }, "the dialog to close"));
+    QTest::qWait(300);  // what the server sends once it is gone
+    EXPECT_EQ(board, 0);
+    EXPECT_EQ(histogram, 0);
 }
 
 }  // namespace
