@@ -43,14 +43,14 @@ Qt::Alignment alignment(Text::Align align) {
     return Qt::AlignCenter;
 }
 
-// Draws the shapes in their order. The painter's pen and font carry from one shape to the next,
-// and an SVG writes them around every shape, so they change only where a shape needs it: a text
-// keeps the pen in hand when it has its colour (the axes' names are drawn with the axes' pen),
-// except after a fill.
+// Draws the shapes in their order. The painter's pen and font carry from one shape to the next
+// and an SVG writes them out around each shape, so they are set as the figure always set them and
+// its SVG stays the same to the byte: a text keeps the pen in hand when it has the text's colour
+// (the axes' names, the axes' 2-pixel pen), but not after a fill.
 void paint(QPainter& p, const FigureLayout& figure) {
     p.setRenderHint(QPainter::Antialiasing);
     p.fillRect(QRectF(0, 0, figure.width, figure.height), colour(figure.background));
-    // The first text's font from the start, the one the ticks and the bins are written in.
+    // The first text's font from the first line on.
     const auto first_text =
         std::find_if(figure.shapes.begin(), figure.shapes.end(),
                      [](const Shape& s) { return std::holds_alternative<Text>(s); });
