@@ -112,7 +112,7 @@ $(WEB_NODE_MODULES): tests/web/package.json tests/web/package-lock.json
 	@scripts/ensure-deps $(WEB_TEST_DEPS)
 	cd tests/web && PLAYWRIGHT_SKIP_BROWSER_DOWNLOAD=1 npm ci --no-audit --no-fund --ignore-scripts
 
-install: build
+install: build web
 	cmake --install $(BUILD) --prefix $(PREFIX)
 
 # libFuzzer on the number texts, each fuzzer for FUZZ_SECONDS, from the seeds in fuzz/corpus/.
@@ -135,13 +135,16 @@ fuzz: deps
 # compiler and linker flags are Debian's (dpkg-buildflags, all hardening: bindnow, fortify, PIE,
 # stack protector), optimisation included; paths of the build are made relative and every date is
 # the changelog's (SOURCE_DATE_EPOCH), so that two builds of one commit give the same package.
+# The web page it installs is built first, by make web into $(PACKAGE_BUILD)/web.
 DEB_BUILDFLAGS := DEB_BUILD_MAINT_OPTIONS=hardening=+all dpkg-buildflags --get
 package: deps
 	@scripts/ensure-deps $(PACKAGE_DEPS)
+	@$(MAKE) --no-print-directory web WEB_BUILD=$(PACKAGE_BUILD)/web
 	SOURCE_DATE_EPOCH=$$(dpkg-parsechangelog -l cmake/debian/changelog -STimestamp) && \
 	export SOURCE_DATE_EPOCH && \
 	cmake -S . -B $(PACKAGE_BUILD) -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF \
-	  -DGALTON_MANPAGES=ON -DCMAKE_CXX_FLAGS_RELEASE=-DNDEBUG \
+	  -DGALTON_MANPAGES=ON -DGALTON_WEB_PAGE=$(abspath $(PACKAGE_BUILD))/web/talvo1.html \
+	  -DCMAKE_CXX_FLAGS_RELEASE=-DNDEBUG \
 	  -DCMAKE_CXX_FLAGS="$$($(DEB_BUILDFLAGS) CPPFLAGS) $$($(DEB_BUILDFLAGS) CXXFLAGS) \
 	    -ffile-prefix-map=$(abspath $(PACKAGE_BUILD))=build" \
 	  -DCMAKE_EXE_LINKER_FLAGS="$$($(DEB_BUILDFLAGS) LDFLAGS)" $(CMAKE_FLAGS) && \

@@ -161,6 +161,10 @@ mergeInto(LibraryManager.library, {
     var el = document.createElement('input');
     el.id = id;
     el.type = 'text';
+    // Every field holds a number: a touch screen's keyboard opens on its digits. A text field still,
+    // as the desktop's: any text can be typed (a sign, a "$" hexadecimal, "abc" and its error box)
+    // and selected, which a number field would refuse or clean up first.
+    el.inputMode = 'numeric';
     el.autocomplete = 'off';
     el.spellcheck = false;
     el.value = UTF8ToString(text);

@@ -1,9 +1,10 @@
 #!/bin/sh
-# Usage: check-package.sh BUILD_DIR METAINFO VERSION MAN_PAGES
+# Usage: check-package.sh BUILD_DIR METAINFO VERSION MAN_PAGES [WEB_PAGE]
 # Builds the Debian package of BUILD_DIR with cpack into a temporary folder, then reads it back:
-# its control fields, its files (all under /usr) and the programs unpacked from it.
+# its control fields, its files (all under /usr), the programs unpacked from it and, when the build
+# installs one, the web page.
 set -u
-build=$1 metainfo=$2 version=$3 man_pages=$4
+build=$1 metainfo=$2 version=$3 man_pages=$4 web_page=${5:-}
 out=$(mktemp -d)
 trap 'rm -rf "$out"' EXIT
 failed=0
@@ -47,6 +48,7 @@ usr/share/metainfo/fr.ecole.GaltonBoard.metainfo.xml
 usr/share/doc/galton-board/copyright usr/share/doc/galton-board/changelog.gz"
 [ "$man_pages" = ON ] &&
   expected="$expected usr/share/man/man1/talvo1.1.gz usr/share/man/man1/galton-sim.1.gz"
+[ -n "$web_page" ] && expected="$expected usr/share/galton-board/talvo1.html"
 for f in $expected; do
   echo "$files" | grep -qx "\./$f" || fail "$f is not in the package"
 done
@@ -57,6 +59,16 @@ got=$("$root/usr/bin/galton-sim" --version) || fail "the packaged galton-sim --v
 [ "$got" = "galton-sim $version" ] || fail "the packaged galton-sim says '$got'"
 "$root/usr/bin/galton-sim" --height 9 --drops 10 | grep -q '^somme 100$' ||
   fail "the packaged galton-sim does not run"
+
+if [ -n "$web_page" ]; then
+  packed=$root/usr/share/galton-board/talvo1.html
+  if [ -f "$packed" ]; then
+    cmp -s "$packed" "$web_page" || fail "the packaged page is not $web_page"
+    # A teacher copies the one file: it names no other file to load.
+    others=$(grep -oE '(src|href)="[^"#][^"]*"' "$packed" | grep -v '^[a-z]*="data:')
+    [ -z "$others" ] || fail "the packaged page loads other files: $others"
+  fi
+fi
 
 [ $failed -eq 0 ] && echo "package in order"
 exit $failed

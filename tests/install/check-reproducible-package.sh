@@ -2,7 +2,7 @@
 # Usage: check-reproducible-package.sh SOURCE_DIR
 # Runs make package twice from the same sources, each into a folder of its own, and checks that
 # lintian warned of nothing and made no hardening remark, and that the two .deb files are the
-# same byte for byte.
+# same byte for byte, with the web page in them.
 set -u
 source=$1
 out=$(mktemp -d)
@@ -23,6 +23,11 @@ remarks=$(grep -E '^(E|W): |^I: .*hardening' "$out/one.log")
 grep -E '^(E|W|I): ' "$out/one.log"
 
 one=$(ls "$out"/one/*.deb) two=$(ls "$out"/two/*.deb)
+# The page make package built with make web, as it was built.
+dpkg-deb --fsys-tarfile "$one" | tar -xOf - ./usr/share/galton-board/talvo1.html >"$out/page.html" ||
+  fail "the package holds no usr/share/galton-board/talvo1.html"
+cmp -s "$out/page.html" "$out/one/web/talvo1.html" ||
+  fail "the packaged page is not the one make web built"
 if cmp -s "$one" "$two"; then
   echo "two builds, one package: $(sha256sum "$one" | cut -d' ' -f1)"
 else

@@ -52,8 +52,9 @@ function recordHandled() {
 // request but the page's own URL (refused), console errors, page errors, a crash. Data and blob
 // URLs never leave the page and are not requests to anywhere.
 export async function openPage(browser, url, { locale = 'fr-FR', waitPainted = true,
-                                              viewport = { width: 800, height: 600 } } = {}) {
-  const context = await browser.newContext({ locale, viewport });
+                                              viewport = { width: 800, height: 600 },
+                                              hasTouch = false, isMobile = false } = {}) {
+  const context = await browser.newContext({ locale, viewport, hasTouch, isMobile });
   const problems = [];
   const isOwn = (u) => u === url || u.startsWith('data:') || u.startsWith('blob:');
   const refused = new Set();

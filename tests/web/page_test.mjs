@@ -158,6 +158,48 @@ async function showErrorBox(page, height) {
                 'the error box to open');
 }
 
+// The touch screens of a class: a tablet either way round, where the whole window is in view,
+// and a phone, whose width the page scrolls across as the desktop's window scrolls.
+const TOUCH_SCREENS = [
+  { name: 'tablet 1024 × 768', viewport: { width: 1024, height: 768 }, fits: true },
+  { name: 'tablet 768 × 1024', viewport: { width: 768, height: 1024 }, fits: true },
+  { name: 'phone 390 × 844', viewport: { width: 390, height: 844 }, fits: false },
+].map((s) => ({ ...s, hasTouch: true, isMobile: true }));
+
+// Each control's box on the screen once scrolled to, at its designed size, and the scrolling it
+// took; then back to the top-left corner. What is on the screen is the visual viewport: a mobile
+// browser lays a page wider than its screen out at the page's width and pans the screen across.
+async function reachControls(page, names) {
+  return page.evaluate((ids) => {
+    const screen = window.visualViewport;
+    const scrolled = () => window.scrollX + window.scrollY + screen.offsetLeft +
+                           screen.offsetTop > 0;
+    const seen = ids.map((id) => {
+      const el = document.getElementById(id);
+      el.scrollIntoView({ block: 'nearest', inline: 'nearest' });
+      const r = el.getBoundingClientRect();
+      const left = screen.offsetLeft, top = screen.offsetTop;
+      return { id, inView: r.left >= left && r.top >= top && r.right <= left + screen.width &&
+                 r.bottom <= top + screen.height,
+               width: r.width, height: r.height, scrolled: scrolled() };
+    });
+    document.getElementById('client').scrollIntoView({ block: 'start', inline: 'start' });
+    const doc = document.documentElement;
+    return { seen, zoom: screen.scale, scrolledBack: !scrolled(),
+             scrollable: doc.scrollWidth > screen.width || doc.scrollHeight > screen.height };
+  }, names);
+}
+
+// A tap on a field gives it the focus, and the keys (the on-screen keyboard's) replace its text.
+async function tapAndType(page, id, text) {
+  await page.tap(`#${id}`);
+  assert.equal(await page.evaluate(() => document.activeElement?.id), id,
+               `the focus after a tap on ${id}`);
+  await page.keyboard.press('Control+A');
+  await page.keyboard.type(text);
+  assert.equal(await page.inputValue(`#${id}`), text, `${id} after typing "${text}"`);
+}
+
 // --- The cases -----------------------------------------------------------------------------
 
 const cases = [
@@ -344,6 +386,47 @@ const cases = [
     },
   },
   {
+    name: 'touch: every control reachable, the fields ask for numbers, a run by taps',
+    screens: TOUCH_SCREENS,
+    async body(page, locale, screen) {
+      const want = desktop(['first-paint']);
+      const controls = [...want.controls, { name: 'PaintBox1', ...want.PaintBox1 },
+                        { name: 'PaintBox2', ...want.PaintBox2 }];
+      const got = await reachControls(page, controls.map((c) => c.name));
+      assert.equal(got.zoom, 1, 'the page at its own size, not zoomed out');
+      assert.equal(got.scrollable, !screen.fits, screen.fits ? 'the window fits, no scrolling'
+                   : 'the page scrolls to the parts of the window out of view');
+      assert.ok(got.scrolledBack, 'back at the top-left corner before the taps');
+      for (const [i, c] of controls.entries()) {
+        const g = got.seen[i];
+        assert.ok(g.inView, `${c.name} in view once scrolled to`);
+        assert.deepEqual([g.width, g.height], [c.bounds.width, c.bounds.height],
+                         `${c.name} at its designed size`);
+        if (screen.fits) assert.ok(!g.scrolled, `${c.name} in view without scrolling`);
+      }
+      const fields = await page.evaluate(() => [...document.querySelectorAll('#client input')]
+        .map((e) => ({ id: e.id, type: e.type, inputMode: e.inputMode })));
+      assert.equal(fields.length, 15, 'the fields');
+      for (const f of fields)
+        assert.deepEqual([f.type, f.inputMode], ['text', 'numeric'], `${f.id}: a text field ` +
+                         'whose keyboard opens on its digits');
+      const touchActions = await page.evaluate(() => [...document.querySelectorAll(
+        '#client button, #client input')].map((e) => [e.id, getComputedStyle(e).touchAction]));
+      for (const [id, action] of touchActions)
+        assert.equal(action, 'manipulation', `${id}: a double tap is no zoom`);
+
+      await tapAndType(page, 'Edit1', '9');
+      await tapAndType(page, 'Edit5', '100');
+      await tapAndType(page, 'Edit9', '0');
+      await page.tap('#Button2', { noWaitAfter: true });
+      await waitHandled(page, 'Button2', 1, 120);
+      const ran = await outputs(page);
+      assert.equal(ran.Edit7, '100', 'Edit7: the drops of the run started by a tap');
+      assert.deepEqual(ran.boxes, desktop(['run', '9', '100', '0']).boxes,
+                       "the boxes against the desktop's run");
+    },
+  },
+  {
     name: 'Tab walks the designed order and wraps round; Shift+Tab goes back',
     async body(page) {
       const order = designedTabOrder();
@@ -416,12 +499,14 @@ const cases = [
 
 // --- Running them ----------------------------------------------------------------------------
 
-async function runCase(browser, url, c, locale) {
-  const { context, page, problems } = await openPage(browser, url, { locale,
-                                                                    viewport: c.viewport });
+async function runCase(browser, url, c, locale, screen) {
+  const { context, page, problems } = await openPage(browser, url, {
+    locale, viewport: screen?.viewport ?? c.viewport, hasTouch: screen?.hasTouch,
+    isMobile: screen?.isMobile,
+  });
   let failure = null;
   try {
-    await c.body(page, locale);
+    await c.body(page, locale, screen);
   } catch (e) {
     failure = e;
   } finally {
@@ -452,11 +537,13 @@ async function main() {
   let passed = 0;
   try {
     for (const c of chosen) {
-      for (const locale of c.locales ?? ['fr-FR']) {
-        const name = c.locales ? `${c.name} [${locale}]` : c.name;
+      for (const [locale, screen] of (c.locales ?? ['fr-FR']).flatMap(
+        (l) => (c.screens ?? [undefined]).map((s) => [l, s]))) {
+        const name = c.locales ? `${c.name} [${locale}]` : screen ? `${c.name} [${screen.name}]`
+          : c.name;
         const start = performance.now();
         try {
-          await runCase(browser, url, c, locale);
+          await runCase(browser, url, c, locale, screen);
           ++passed;
           console.log(`ok    ${name} (${((performance.now() - start) / 1000).toFixed(1)} s)`);
         } catch (e) {
