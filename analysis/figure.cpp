@@ -160,10 +160,6 @@ void paint(QPainter& p, const FigureData& data) {
 
 }  // namespace
 
-std::string drops_text(std::int32_t drops) {
-    return grouped(drops) + (drops == 1 ? " lâché" : " lâchés");
-}
-
 std::string figure_format(const std::string& path) {
     const std::size_t dot = path.find_last_of("./");
     if (dot == std::string::npos || path[dot] != '.') {

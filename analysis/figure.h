@@ -8,6 +8,7 @@
 #include <string>
 
 #include "analysis/statistics.h"
+#include "analysis/wording.h"  // drops_text, which the figure's title uses
 
 namespace analysis {
 
@@ -17,9 +18,6 @@ struct FigureData {
     std::array<double, 10> frequences{};  // percent
     std::optional<Statistics> stats;      // shown in a caption when given
 };
-
-// A number of drops in words, as the figure's title says it: "1 lâché", "1 000 lâchés".
-std::string drops_text(std::int32_t drops);
 
 // "svg" or "png" from the file name's extension (any case), or empty.
 std::string figure_format(const std::string& path);

@@ -3,7 +3,6 @@
 #include <cmath>
 #include <cstdint>
 
-#include "analysis/figure.h"
 #include "analysis/wording.h"
 #include "platform/numbers.h"
 

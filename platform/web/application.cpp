@@ -6,6 +6,7 @@
 #include <string>
 
 #include "platform/web/page.h"
+#include "platform/web/page_menu.h"
 #include "platform/web/peers.h"
 
 namespace platform {
@@ -104,6 +105,18 @@ void TApplication::ProcessMessages() {
             case web::kActed:
                 user_acted();
                 break;
+            case web::kMenuOpen:
+                web::PageMenu::open(values[0], values[1], values[2]);
+                break;
+            case web::kMenuChosen: {
+                FlushAll();
+                const double start = page_now();
+                web::PageMenu::choose(values[0], values[1]);
+                FlushAll();
+                const std::string name = "menu:" + std::to_string(values[1]);
+                page_handled(name.c_str(), start, page_now());
+                break;
+            }
             default:
                 break;
         }
