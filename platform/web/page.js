@@ -272,6 +272,13 @@ mergeInto(LibraryManager.library, {
       el.appendChild(item);
     }
     el.addEventListener('keydown', function(e) { PageMenu.menu_key(handle, e); });
+    // The keys are the open menu's wherever the focus went meanwhile (a touch released).
+    document.addEventListener('keydown', function(e) {
+      if (el.hidden || el.contains(e.target)) return;
+      if (m.items.indexOf(document.activeElement) < 0 && e.key !== 'Escape' && e.key !== 'Tab' &&
+          e.key !== 'ArrowDown' && e.key !== 'ArrowUp') return;
+      PageMenu.menu_key(handle, e);
+    }, true);
     el.addEventListener('contextmenu', function(e) { e.preventDefault(); });
     // A press outside the menu closes it, and does what it does.
     document.addEventListener('pointerdown', function(e) {

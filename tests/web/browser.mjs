@@ -46,14 +46,17 @@ export function fileUrl(file) {
 function recordHandled() {
   window.__talvoHandled = [];
   window.addEventListener('talvo-handled', (e) => window.__talvoHandled.push(e.detail));
+  window.__talvoCopied = [];
+  window.addEventListener('talvo-copied', (e) => window.__talvoCopied.push(e.detail));
 }
 
 // A fresh context and page on `url`, loaded. `problems` collects what counts as a failure: any
 // request but the page's own URL (refused), console errors, page errors, a crash. Data and blob
 // URLs never leave the page and are not requests to anywhere.
 export async function openPage(browser, url, { locale = 'fr-FR', waitPainted = true,
-                                              viewport = { width: 800, height: 600 } } = {}) {
-  const context = await browser.newContext({ locale, viewport });
+                                              viewport = { width: 800, height: 600 },
+                                              context: options = {}, initScript } = {}) {
+  const context = await browser.newContext({ locale, viewport, ...options });
   const problems = [];
   const isOwn = (u) => u === url || u.startsWith('data:') || u.startsWith('blob:');
   const refused = new Set();
@@ -73,6 +76,7 @@ export async function openPage(browser, url, { locale = 'fr-FR', waitPainted = t
     if (!isOwn(request.url())) refuse(request.url());
   });
   await context.addInitScript(recordHandled);
+  if (initScript) await context.addInitScript(initScript);
   const page = await context.newPage();
   page.on('console', (m) => {
     if (m.type() === 'error') problems.push(`console error: ${m.text()}`);
