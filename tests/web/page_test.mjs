@@ -494,11 +494,13 @@ const cases = [
   },
   {
     name: 'results menu: the right button on either board, in French, greyed before the first ' +
-          'run has ended and during a run',
+          'run has ended and during a later run',
     async body(page) {
       await rightClick(page, 'PaintBox1');
       assertMenu(await waitMenu(page, 'right button'), [true, true, true], 'before any run');
       await closeMenu(page);
+      // A run that follows a finished one greys them again.
+      await run(page, 9, 20, 0);
       await setFields(page, { Edit1: '9', Edit5: '300', Edit9: '1' });
       await click(page, 'Button2');
       await waitRunUnderWay(page);
@@ -506,7 +508,7 @@ const cases = [
       assertMenu(await waitMenu(page, 'right button during a run'), [true, true, true],
                  'during the run');
       await closeMenu(page);
-      await waitHandled(page, 'Button2', 1, 120);
+      await waitHandled(page, 'Button2', 2, 120);
       await rightClick(page, 'PaintBox2');
       // Saving the figure waits for a figure drawn without Qt.
       assertMenu(await waitMenu(page, 'right button after the run'), [false, true, false],
