@@ -1,23 +1,12 @@
-// The figure of a run: its ten frequencies as bars, the binomial law marked on each bin. Its
-// pixels depend on its data alone, so every program that draws a run draws the same figure.
+// The figure of a run as a file: its layout drawn by Qt into a PNG or an SVG. Its pixels depend
+// on its data alone, so every program that draws a run draws the same figure.
 #pragma once
 
-#include <array>
-#include <cstdint>
-#include <optional>
 #include <string>
 
-#include "analysis/statistics.h"
-#include "analysis/wording.h"  // drops_text, which the figure's title uses
+#include "analysis/figure_layout.h"
 
 namespace analysis {
-
-struct FigureData {
-    std::int32_t height = 0;  // 1 to 9
-    std::int32_t drops = 0;
-    std::array<double, 10> frequences{};  // percent
-    std::optional<Statistics> stats;      // shown in a caption when given
-};
 
 // "svg" or "png" from the file name's extension (any case), or empty.
 std::string figure_format(const std::string& path);

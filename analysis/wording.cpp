@@ -89,8 +89,4 @@ std::string counted(const std::string& number, double value, std::string_view no
     return number + " " + std::string(noun) + (std::abs(value) >= 2 ? "s" : "");
 }
 
-std::string drops_text(std::int32_t drops) {
-    return grouped(drops) + (drops == 1 ? " lâché" : " lâchés");
-}
-
 }  // namespace analysis

@@ -27,7 +27,4 @@ std::string grouped(std::int64_t n);
 // "0,195 bille", "2 billes": a French noun takes the plural from 2 up.
 std::string counted(const std::string& number, double value, std::string_view noun);
 
-// A number of drops in words, as the figure's title says it: "1 lâché", "1 000 lâchés".
-std::string drops_text(std::int32_t drops);
-
 }  // namespace analysis

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "analysis/wording.h"
+#include "analysis/figure_layout.h"
 #include "app/talvo.h"
 
 namespace {
