@@ -3,7 +3,7 @@
 #include <cmath>
 #include <cstdint>
 
-#include "analysis/figure.h"
+#include "analysis/figure_layout.h"
 #include "analysis/wording.h"
 #include "platform/numbers.h"
 

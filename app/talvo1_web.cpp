@@ -2,9 +2,6 @@
 // layout, the event loop, as on the desktop.
 #include "app/talvo.h"
 
-// The page has no results menu.
-std::unique_ptr<RunListener> make_results_menu(TForm1&) { return nullptr; }
-
 int main() {
     platform::TApplication application;
     application.Initialize();

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "platform/web/page.h"
+#include "platform/web/page_menu.h"
 #include "platform/web/peers.h"
 
 namespace platform {
@@ -33,9 +34,12 @@ std::string page_separator() {
     if (point.empty()) return ".";
     std::size_t length = 1;
     const auto lead = static_cast<unsigned char>(point[0]);
-    if (lead >= 0xF0) length = 4;
-    else if (lead >= 0xE0) length = 3;
-    else if (lead >= 0xC0) length = 2;
+    if (lead >= 0xF0)
+        length = 4;
+    else if (lead >= 0xE0)
+        length = 3;
+    else if (lead >= 0xC0)
+        length = 2;
     return point.substr(0, std::min(length, point.size()));
 }
 
@@ -49,7 +53,9 @@ void show_error_box_modal(const std::string& caption, const std::string& text) {
 class TApplication::EventReceiver {};
 
 TApplication::TApplication()
-    : title_(taken(page_title())), locale_source_(page_separator), error_box_(show_error_box_modal) {
+    : title_(taken(page_title())),
+      locale_source_(page_separator),
+      error_box_(show_error_box_modal) {
     g_application = this;
 }
 
@@ -90,8 +96,9 @@ void TApplication::ProcessMessages() {
             }
             case web::kRepaint:
                 if (main_form_)
-                    FormPeer::repaint_area(*main_form_, {values[0], values[1], values[0] + values[2],
-                                                         values[1] + values[3]});
+                    FormPeer::repaint_area(
+                        *main_form_,
+                        {values[0], values[1], values[0] + values[2], values[1] + values[3]});
                 break;
             case web::kLocale:
                 read_locale_settings();
@@ -104,6 +111,18 @@ void TApplication::ProcessMessages() {
             case web::kActed:
                 user_acted();
                 break;
+            case web::kMenuOpen:
+                web::PageMenu::open(values[0], values[1], values[2]);
+                break;
+            case web::kMenuChosen: {
+                FlushAll();
+                const double start = page_now();
+                web::PageMenu::choose(values[0], values[1]);
+                FlushAll();
+                const std::string name = "menu:" + std::to_string(values[1]);
+                page_handled(name.c_str(), start, page_now());
+                break;
+            }
             default:
                 break;
         }
@@ -131,9 +150,9 @@ void TApplication::PauseUntil(std::chrono::steady_clock::time_point end) {
         if (!frame_due) return;
         FlushAll();
         page_next_frame();
-        next_flush_ = std::chrono::steady_clock::now() +
-                      std::chrono::duration_cast<std::chrono::nanoseconds>(frame_interval() *
-                                                                           kComputeShare);
+        next_flush_ =
+            std::chrono::steady_clock::now() +
+            std::chrono::duration_cast<std::chrono::nanoseconds>(frame_interval() * kComputeShare);
         return;
     }
     if (frame_due) FlushAll();

@@ -43,6 +43,14 @@ void page_show_error(const char* caption, const char* text);
 namespace platform::web {
 
 // What the page queues, in the order it happened.
-enum EventKind : int { kClick = 1, kRepaint = 2, kLocale = 3, kActed = 4, kEdited = 5 };
+enum EventKind : int {
+    kClick = 1,
+    kRepaint = 2,
+    kLocale = 3,
+    kActed = 4,
+    kEdited = 5,
+    kMenuOpen = 6,    // a menu asked for: its handle, x, y
+    kMenuChosen = 7,  // a menu's item chosen: its handle, the item
+};
 
 }  // namespace platform::web

@@ -137,6 +137,351 @@ mergeInto(LibraryManager.library, {
     }
   },
 
+  // --- Context menus, the clipboard and the program's dialogs ---------------------------------
+  // A request to open a menu and a choice in it are queued like a click: the program shows the
+  // menu as it stands when it takes the request, and runs the choice in order.
+  $PageMenu__deps: ['$Page'],
+  $PageMenu: {
+    opened: 0,
+    kinds: {open: 6, chosen: 7},
+    menus: {},          // handle -> {el, items, back: the element to give the focus back to}
+    press_ms: 500,      // a touch held this long, and not moved, asks for the menu
+    pressed: null,
+    keyboard_menu: 0,   // when the Menu key last asked for a menu
+
+    request: function(handle, x, y) {
+      Page.post(PageMenu.kinds.open, handle, Math.round(x), Math.round(y));
+    },
+
+    close: function(handle, give_focus_back) {
+      var m = PageMenu.menus[handle];
+      if (!m || m.el.hidden) return;
+      m.el.hidden = true;
+      if (PageMenu.opened === handle) PageMenu.opened = 0;
+      if (give_focus_back && m.back && m.back.isConnected) m.back.focus();
+    },
+
+    choose: function(handle, item) {
+      var m = PageMenu.menus[handle];
+      if (m.items[item].getAttribute('aria-disabled') === 'true') return;
+      PageMenu.close(handle, true);
+      Page.post(PageMenu.kinds.chosen, handle, item);
+    },
+
+    enabled_items: function(m) {
+      return m.items.filter(function(el) { return el.getAttribute('aria-disabled') !== 'true'; });
+    },
+
+    // Arrows walk the items, Enter and Space choose, Escape and Tab close.
+    menu_key: function(handle, e) {
+      var m = PageMenu.menus[handle];
+      var at = m.items.indexOf(document.activeElement);
+      if (e.key === 'Escape' || e.key === 'Tab') {
+        e.preventDefault();
+        PageMenu.close(handle, true);
+      } else if (e.key === 'ArrowDown' || e.key === 'ArrowUp') {
+        e.preventDefault();
+        var step = e.key === 'ArrowDown' ? 1 : m.items.length - 1;
+        var next = at < 0 ? 0 : (at + step) % m.items.length;
+        m.items[next].focus();
+      } else if ((e.key === 'Enter' || e.key === ' ') && at >= 0) {
+        e.preventDefault();
+        PageMenu.choose(handle, at);
+      }
+      e.stopPropagation();
+    },
+
+    // The page's own dialog, emptied and titled; its parts go into dialog.body.
+    dialog: function(title, close) {
+      var box = document.getElementById('page-dialog');
+      if (!box) {
+        box = document.createElement('dialog');
+        box.id = 'page-dialog';
+        box.setAttribute('aria-labelledby', 'page-dialog-title');
+        box.style.cssText = 'padding:0;border:1px solid #888;box-shadow:0 4px 16px rgba(0,0,0,.35);' +
+          'font:12px "Liberation Sans",Arimo,Arial,Helvetica,sans-serif;background:#fff;' +
+          'max-width:min(820px,calc(100vw - 20px));max-height:calc(100vh - 20px);' +
+          'display:none;flex-direction:column';
+        box.innerHTML = '<h1 id="page-dialog-title" style="margin:0;padding:6px 10px;' +
+          'font-size:12px;font-weight:normal;border-bottom:1px solid #ddd"></h1>' +
+          '<div id="page-dialog-body" style="overflow:auto;padding:10px 14px;min-height:0"></div>' +
+          '<form method="dialog" style="display:flex;justify-content:flex-end;padding:8px 12px;' +
+          'background:#f0f0f0;margin:0"><button id="page-dialog-close" style="min-width:75px;' +
+          'height:23px;font:inherit"></button></form>';
+        // Flex only while open: a closed dialog stays hidden.
+        box.addEventListener('close', function() { box.style.display = 'none'; });
+        document.body.appendChild(box);
+      }
+      if (box.open) box.close();
+      document.getElementById('page-dialog-title').textContent = title;
+      document.getElementById('page-dialog-close').textContent = close;
+      var body = document.getElementById('page-dialog-body');
+      body.textContent = '';
+      return {box: box, body: body};
+    },
+
+    show_dialog: function() {
+      var box = document.getElementById('page-dialog');
+      var back = document.activeElement;
+      box.style.display = 'flex';
+      box.showModal();
+      var first = box.querySelector('#page-dialog-body [tabindex="0"], #page-dialog-body input');
+      (first || document.getElementById('page-dialog-close')).focus();
+      box.addEventListener('close', function() {
+        if (back && back.isConnected && back.focus) back.focus();
+      }, {once: true});
+    },
+
+    // A read-only text that Tab reaches; its accessible name says what it is.
+    field: function(text, name) {
+      var el = document.createElement('span');
+      el.textContent = text;
+      el.tabIndex = 0;
+      if (name) {
+        el.setAttribute('role', 'textbox');
+        el.setAttribute('aria-readonly', 'true');
+        el.setAttribute('aria-label', name);
+      }
+      return el;
+    }
+  },
+
+  page_menu_create__deps: ['$PageMenu'],
+  page_menu_create: function(handle, items, count) {
+    var el = document.createElement('div');
+    el.id = 'menu-' + handle;
+    el.setAttribute('role', 'menu');
+    el.hidden = true;
+    el.style.cssText = 'position:fixed;z-index:10;min-width:200px;padding:2px 0;background:#f0f0f0;' +
+      'border:1px solid #979797;box-shadow:2px 2px 4px rgba(0,0,0,.3);' +
+      'font:12px "Liberation Sans",Arimo,Arial,Helvetica,sans-serif;user-select:none';
+    var m = {el: el, items: [], back: null};
+    for (var i = 0; i < count; ++i) {
+      var item = document.createElement('div');
+      item.setAttribute('role', 'menuitem');
+      item.tabIndex = -1;
+      item.textContent = UTF8ToString(HEAP32[(items >> 2) + i]);
+      item.style.cssText = 'padding:4px 24px;white-space:nowrap;cursor:default;outline:none';
+      (function(at) {
+        item.addEventListener('click', function() { PageMenu.choose(handle, at); });
+      })(i);
+      item.addEventListener('focus', function(e) { e.target.style.background = '#cce8ff'; });
+      item.addEventListener('blur', function(e) { e.target.style.background = ''; });
+      item.addEventListener('pointerenter', function(e) { e.target.focus(); });
+      m.items.push(item);
+      el.appendChild(item);
+    }
+    el.addEventListener('keydown', function(e) { PageMenu.menu_key(handle, e); });
+    // The keys are the open menu's wherever the focus went meanwhile (a touch released).
+    document.addEventListener('keydown', function(e) {
+      if (el.hidden || el.contains(e.target)) return;
+      if (m.items.indexOf(document.activeElement) < 0 && e.key !== 'Escape' && e.key !== 'Tab' &&
+          e.key !== 'ArrowDown' && e.key !== 'ArrowUp') return;
+      PageMenu.menu_key(handle, e);
+    }, true);
+    el.addEventListener('contextmenu', function(e) { e.preventDefault(); });
+    // A press outside the menu closes it, and does what it does.
+    document.addEventListener('pointerdown', function(e) {
+      if (!el.hidden && !el.contains(e.target)) PageMenu.close(handle, false);
+    }, true);
+    document.body.appendChild(el);
+    PageMenu.menus[handle] = m;
+  },
+
+  page_menu_enable__deps: ['$PageMenu'],
+  page_menu_enable: function(handle, item, enabled) {
+    var el = PageMenu.menus[handle].items[item];
+    el.setAttribute('aria-disabled', enabled ? 'false' : 'true');
+    el.style.color = enabled ? '#000' : '#6d6d6d';
+  },
+
+  page_menu_open__deps: ['$PageMenu'],
+  page_menu_open: function(handle, x, y) {
+    var m = PageMenu.menus[handle];
+    if (PageMenu.opened && PageMenu.opened !== handle) PageMenu.close(PageMenu.opened, false);
+    if (m.el.hidden) m.back = document.activeElement;
+    m.el.hidden = false;
+    PageMenu.opened = handle;
+    // Within the window, as a desktop menu is kept within the screen.
+    var width = document.documentElement.clientWidth, height = document.documentElement.clientHeight;
+    var left = x - window.scrollX, top = y - window.scrollY;
+    var box = m.el.getBoundingClientRect();
+    left = Math.max(0, Math.min(left, width - box.width));
+    top = Math.max(0, Math.min(top, height - box.height));
+    m.el.style.left = left + 'px';
+    m.el.style.top = top + 'px';
+    var first = PageMenu.enabled_items(m)[0];
+    (first || m.items[0]).focus();
+  },
+
+  page_menu_on_pointer__deps: ['$PageMenu'],
+  page_menu_on_pointer: function(handle, element) {
+    var el = Page.elements[UTF8ToString(element)];
+    // A held touch is the page's to take, not the browser's callout or selection.
+    el.style.webkitTouchCallout = 'none';
+    el.style.userSelect = 'none';
+    el.style.webkitUserSelect = 'none';
+    el.addEventListener('contextmenu', function(e) {
+      e.preventDefault();
+      // A browser that makes a menu request of a long press has had ours already.
+      if (PageMenu.pressed && PageMenu.pressed.fired) return;
+      PageMenu.request(handle, e.pageX, e.pageY);
+    });
+    var release = function() {
+      if (PageMenu.pressed) clearTimeout(PageMenu.pressed.timer);
+      var was = PageMenu.pressed;
+      // The contextmenu that some browsers send on release still belongs to this press.
+      setTimeout(function() { if (PageMenu.pressed === was) PageMenu.pressed = null; }, 0);
+    };
+    el.addEventListener('pointerdown', function(e) {
+      if (e.pointerType !== 'touch' && e.pointerType !== 'pen') return;
+      if (PageMenu.pressed) clearTimeout(PageMenu.pressed.timer);
+      var press = {x: e.pageX, y: e.pageY, id: e.pointerId, fired: false, timer: 0};
+      press.timer = setTimeout(function() {
+        press.fired = true;
+        PageMenu.request(handle, press.x, press.y);
+      }, PageMenu.press_ms);
+      PageMenu.pressed = press;
+    });
+    el.addEventListener('pointermove', function(e) {
+      var p = PageMenu.pressed;
+      if (p && p.id === e.pointerId && !p.fired && Math.hypot(e.pageX - p.x, e.pageY - p.y) > 10) {
+        clearTimeout(p.timer);
+        PageMenu.pressed = null;
+      }
+    });
+    el.addEventListener('pointerup', release);
+    el.addEventListener('pointercancel', release);
+  },
+
+  page_menu_on_keys__deps: ['$PageMenu'],
+  page_menu_on_keys: function(handle, element) {
+    var el = Page.elements[UTF8ToString(element)];
+    var under = function() {
+      var r = el.getBoundingClientRect();
+      PageMenu.request(handle, r.left + window.scrollX, r.bottom + window.scrollY);
+    };
+    el.addEventListener('keydown', function(e) {
+      var shift_f10 = e.key === 'F10' && e.shiftKey && !e.ctrlKey && !e.altKey && !e.metaKey;
+      if (e.key !== 'ContextMenu' && !shift_f10) return;
+      e.preventDefault();
+      PageMenu.keyboard_menu = performance.now();
+      under();
+    });
+    // The Menu key's own menu request, where the browser makes one after its keydown.
+    el.addEventListener('contextmenu', function(e) {
+      if (performance.now() - PageMenu.keyboard_menu < 1000) e.preventDefault();
+    });
+  },
+
+  page_menu_shortcut__deps: ['$PageMenu'],
+  page_menu_shortcut: function(handle, item, letter) {
+    var code = 'Key' + UTF8ToString(letter).toUpperCase();
+    document.addEventListener('keydown', function(e) {
+      if (e.code !== code || !e.ctrlKey || !e.shiftKey || e.altKey || e.metaKey) return;
+      e.preventDefault();
+      if (PageMenu.menus[handle].items[item].getAttribute('aria-disabled') === 'true') return;
+      Page.post(PageMenu.kinds.chosen, handle, item);
+    }, true);
+  },
+
+  page_copy__deps: ['$PageMenu'],
+  page_copy: function(text, html, title, advice, close) {
+    var t = UTF8ToString(text), h = UTF8ToString(html);
+    var words = {title: UTF8ToString(title), advice: UTF8ToString(advice), close: UTF8ToString(close)};
+    var told = function(how) {
+      window.dispatchEvent(new CustomEvent('talvo-copied', {detail: how}));
+    };
+    // The table selected in a dialog, for the user to copy: both types go as the browser's own
+    // copy of a selection.
+    var by_hand = function() {
+      var d = PageMenu.dialog(words.title, words.close);
+      var line = document.createElement('p');
+      line.id = 'page-dialog-advice';
+      line.style.margin = '0 0 8px';
+      line.textContent = words.advice;
+      var table = document.createElement('div');
+      table.id = 'page-dialog-copy';
+      table.tabIndex = 0;
+      table.innerHTML = h;
+      d.body.appendChild(line);
+      d.body.appendChild(table);
+      PageMenu.show_dialog();
+      table.focus();
+      var range = document.createRange();
+      range.selectNodeContents(table);
+      var selection = window.getSelection();
+      selection.removeAllRanges();
+      selection.addRange(range);
+      told('dialog');
+    };
+    try {
+      var item = new ClipboardItem({
+        'text/plain': new Blob([t], {type: 'text/plain'}),
+        'text/html': new Blob([h], {type: 'text/html'})
+      });
+      navigator.clipboard.write([item]).then(function() { told('clipboard'); }, by_hand);
+    } catch (e) {
+      by_hand();
+    }
+  },
+
+  page_dialog_begin__deps: ['$PageMenu'],
+  page_dialog_begin: function(title, close) {
+    PageMenu.dialog(UTF8ToString(title), UTF8ToString(close));
+  },
+
+  page_dialog_text__deps: ['$PageMenu'],
+  page_dialog_text: function(text, name) {
+    var p = document.createElement('p');
+    p.style.margin = '0 0 8px';
+    p.appendChild(PageMenu.field(UTF8ToString(text), UTF8ToString(name)));
+    document.getElementById('page-dialog-body').appendChild(p);
+  },
+
+  page_dialog_table__deps: ['$PageMenu'],
+  page_dialog_table: function(name, cells, rows, columns) {
+    var table = document.createElement('table');
+    table.setAttribute('aria-label', UTF8ToString(name));
+    table.style.cssText = 'border-collapse:collapse;margin:0 0 10px;width:100%';
+    for (var r = 0; r < rows; ++r) {
+      var tr = document.createElement('tr');
+      for (var c = 0; c < columns; ++c) {
+        var cell = document.createElement(r === 0 || c === 0 ? 'th' : 'td');
+        if (r === 0 && c > 0) cell.scope = 'col';
+        if (c === 0 && r > 0) cell.scope = 'row';
+        cell.textContent = UTF8ToString(HEAP32[(cells >> 2) + r * columns + c]);
+        cell.style.cssText = 'border:1px solid #ddd;padding:1px 6px;' +
+          (c > 0 ? 'text-align:right' : 'text-align:left');
+        tr.appendChild(cell);
+      }
+      table.appendChild(tr);
+    }
+    document.getElementById('page-dialog-body').appendChild(table);
+  },
+
+  page_dialog_row__deps: ['$PageMenu'],
+  page_dialog_row: function(label, texts, names, count) {
+    var body = document.getElementById('page-dialog-body');
+    var grid = body.lastElementChild;
+    if (!grid || grid.dataset.grid !== '1') {
+      grid = document.createElement('div');
+      grid.dataset.grid = '1';
+      grid.style.cssText = 'display:grid;grid-template-columns:max-content max-content 1fr;' +
+        'gap:4px 10px;align-items:start';
+      body.appendChild(grid);
+    }
+    var head = document.createElement('span');
+    head.textContent = UTF8ToString(label);
+    grid.appendChild(head);
+    for (var i = 0; i < count; ++i)
+      grid.appendChild(PageMenu.field(UTF8ToString(HEAP32[(texts >> 2) + i]),
+                                      UTF8ToString(HEAP32[(names >> 2) + i])));
+  },
+
+  page_dialog_show__deps: ['$PageMenu'],
+  page_dialog_show: function() { PageMenu.show_dialog(); },
+
   page_create_form__deps: ['$Page'],
   page_create_form: function(caption, colour) {
     document.title = UTF8ToString(caption);

@@ -46,6 +46,8 @@ export function fileUrl(file) {
 function recordHandled() {
   window.__talvoHandled = [];
   window.addEventListener('talvo-handled', (e) => window.__talvoHandled.push(e.detail));
+  window.__talvoCopied = [];
+  window.addEventListener('talvo-copied', (e) => window.__talvoCopied.push(e.detail));
 }
 
 // A fresh context and page on `url`, loaded. `problems` collects what counts as a failure: any
@@ -53,8 +55,9 @@ function recordHandled() {
 // URLs never leave the page and are not requests to anywhere.
 export async function openPage(browser, url, { locale = 'fr-FR', waitPainted = true,
                                               viewport = { width: 800, height: 600 },
-                                              hasTouch = false, isMobile = false } = {}) {
-  const context = await browser.newContext({ locale, viewport, hasTouch, isMobile });
+                                              hasTouch = false, isMobile = false,
+                                              context: options = {}, initScript } = {}) {
+  const context = await browser.newContext({ locale, viewport, hasTouch, isMobile, ...options });
   const problems = [];
   const isOwn = (u) => u === url || u.startsWith('data:') || u.startsWith('blob:');
   const refused = new Set();
@@ -74,6 +77,7 @@ export async function openPage(browser, url, { locale = 'fr-FR', waitPainted = t
     if (!isOwn(request.url())) refuse(request.url());
   });
   await context.addInitScript(recordHandled);
+  if (initScript) await context.addInitScript(initScript);
   const page = await context.newPage();
   page.on('console', (m) => {
     if (m.type() === 'error') problems.push(`console error: ${m.text()}`);

@@ -7,12 +7,21 @@
 //   desktop_reference run H N P         a run of N drops from height H at pause P through
 //                                       DEPART: Edit7 and the eleven output boxes
 //   desktop_reference error H           H in the height and DEPART: what the error box shows
+//   desktop_reference copy H N P        that run, then "Copier les résultats": the clipboard's
+//                                       text and HTML
+//   desktop_reference statistics H N P  that run's statistics dialog: its named texts in order
+//                                       and its table of bins
 // Qt's headless platform is enough (QT_QPA_PLATFORM=offscreen).
 
 #include <QAccessible>
 #include <QApplication>
+#include <QClipboard>
+#include <QHeaderView>
+#include <QLabel>
 #include <QLineEdit>
+#include <QMimeData>
 #include <QPushButton>
+#include <QTableWidget>
 #include <QTest>
 #include <QWidget>
 #include <QWindow>
@@ -22,6 +31,8 @@
 #include <string>
 #include <vector>
 
+#include "app/results_menu.h"
+#include "app/statistics_dialog.h"
 #include "app/talvo.h"
 #include "model/generator.h"
 #include "platform/qt/widgets.h"
@@ -101,9 +112,42 @@ void click(platform::TButton& button) {
     QCoreApplication::processEvents(QEventLoop::AllEvents);
 }
 
+json clipboard() {
+    const QMimeData* data = QGuiApplication::clipboard()->mimeData();
+    return {{"text", data ? data->text().toStdString() : ""},
+            {"html", data ? data->html().toStdString() : ""}};
+}
+
+// The dialog's texts that have a name, in the order Tab reaches them, and its table's cells.
+json statistics_dialog(ResultsMenu& menu) {
+    StatisticsDialog dialog(nullptr, *menu.last_run(), menu.statistics(),
+                            platform::Application()->DecimalSeparator());
+    json named = json::array();
+    for (QLabel* label : dialog.findChildren<QLabel*>())
+        if (!label->accessibleName().isEmpty())
+            named.push_back({{"name", label->accessibleName().toStdString()},
+                             {"text", label->text().toStdString()}});
+    json table = json::array();
+    if (auto* bins = dialog.findChild<QTableWidget*>("cases")) {
+        json header = json::array({""});
+        for (int c = 0; c < bins->columnCount(); ++c)
+            header.push_back(bins->horizontalHeaderItem(c)->text().toStdString());
+        table.push_back(header);
+        for (int r = 0; r < bins->rowCount(); ++r) {
+            json row = json::array({bins->verticalHeaderItem(r)->text().toStdString()});
+            for (int c = 0; c < bins->columnCount(); ++c)
+                row.push_back(bins->item(r, c)->text().toStdString());
+            table.push_back(row);
+        }
+    }
+    return {{"named", named}, {"table", table}};
+}
+
 int usage() {
-    std::fputs("usage: desktop_reference first-paint | run HEIGHT DROPS PAUSE | error HEIGHT\n",
-               stderr);
+    std::fputs(
+        "usage: desktop_reference first-paint | run HEIGHT DROPS PAUSE | error HEIGHT |\n"
+        "       copy HEIGHT DROPS PAUSE | statistics HEIGHT DROPS PAUSE\n",
+        stderr);
     return 2;
 }
 
@@ -111,9 +155,10 @@ int usage() {
 
 int main(int argc, char** argv) {
     const std::vector<std::string> args(argv + 1, argv + argc);
-    const bool known = (args.size() == 1 && args[0] == "first-paint") ||
-                       (args.size() == 4 && args[0] == "run") ||
-                       (args.size() == 2 && args[0] == "error");
+    const bool known =
+        (args.size() == 1 && args[0] == "first-paint") ||
+        (args.size() == 4 && (args[0] == "run" || args[0] == "copy" || args[0] == "statistics")) ||
+        (args.size() == 2 && args[0] == "error");
     if (!known) return usage();
 
     int qt_argc = 1;
@@ -140,12 +185,18 @@ int main(int argc, char** argv) {
     json result = {{"separator", application.DecimalSeparator()}};
     if (args[0] == "first-paint") {
         result.update(first_paint(form));
-    } else if (args[0] == "run") {
+    } else if (args[0] != "error") {
         form.Edit1.SetText(args[1]);
         form.Edit5.SetText(args[2]);
         form.Edit9.SetText(args[3]);
         click(form.Button2);
         result.update(outputs(form));
+        if (args[0] == "copy") {
+            form.results_menu().copy();
+            result["clipboard"] = clipboard();
+        } else if (args[0] == "statistics") {
+            result["statistics"] = statistics_dialog(form.results_menu());
+        }
     } else {
         form.Edit1.SetText(args[1]);
         click(form.Button2);

@@ -200,6 +200,86 @@ async function tapAndType(page, id, text) {
   assert.equal(await page.inputValue(`#${id}`), text, `${id} after typing "${text}"`);
 }
 
+// --- The results menu ----------------------------------------------------------------------
+
+const MENU_ITEMS = ['Copier les résultats', "Enregistrer l'histogramme…",
+                    'Statistiques de la dernière série…'];
+const MENU = '[role="menu"]';
+
+// The menu as shown: its items' texts and which are greyed; null while it is hidden.
+async function shownMenu(page) {
+  return page.evaluate((sel) => {
+    const menu = [...document.querySelectorAll(sel)].find((m) => !m.hidden);
+    if (!menu) return null;
+    const items = [...menu.querySelectorAll('[role="menuitem"]')];
+    return { texts: items.map((i) => i.textContent),
+             greyed: items.map((i) => i.getAttribute('aria-disabled') === 'true'),
+             rect: menu.getBoundingClientRect().toJSON(),
+             focus: items.indexOf(document.activeElement) };
+  }, MENU);
+}
+
+async function waitMenu(page, how) {
+  await waitFor(page, (sel) => [...document.querySelectorAll(sel)].some((m) => !m.hidden), MENU,
+                `the results menu to open (${how})`);
+  return shownMenu(page);
+}
+
+async function closeMenu(page) {
+  await page.keyboard.press('Escape');
+  await waitFor(page, (sel) => [...document.querySelectorAll(sel)].every((m) => m.hidden), MENU,
+                'the results menu to close on Escape');
+}
+
+function assertMenu(got, greyed, what) {
+  assert.ok(got, `${what}: no menu`);
+  assert.deepEqual(got.texts, MENU_ITEMS, `${what}: the items`);
+  assert.deepEqual(got.greyed, greyed, `${what}: the greyed items (copy, save, statistics)`);
+}
+
+async function rightClick(page, id) {
+  await page.click(`#${id}`, { button: 'right', noWaitAfter: true });
+}
+
+// Chooses an item of the menu opened on the board; returns once its handler has returned.
+async function chooseFromMenu(page, item) {
+  const before = (await handledEvents(page)).filter((e) => e.id === `menu:${item}`).length;
+  await rightClick(page, 'PaintBox1');
+  await waitMenu(page, 'right button on the board');
+  await page.click(`${MENU} >> nth=0 >> [role="menuitem"] >> nth=${item}`, { noWaitAfter: true });
+  await waitHandled(page, `menu:${item}`, before + 1);
+}
+
+async function waitCopied(page, count) {
+  await waitFor(page, (n) => window.__talvoCopied.length >= n, count,
+                `copy number ${count} to end (talvo-copied)`);
+  return page.evaluate(() => window.__talvoCopied.slice());
+}
+
+async function readClipboard(page) {
+  return page.evaluate(async () => {
+    const [item] = await navigator.clipboard.read({ unsanitized: ['text/html'] });
+    const text = async (type) => (item.types.includes(type) ?
+      (await item.getType(type)).text() : null);
+    return { text: await text('text/plain'), html: await text('text/html') };
+  });
+}
+
+// An HTML text's table as rows of cells, each its tag and text.
+async function htmlCells(page, html) {
+  return page.evaluate((h) => {
+    const doc = new DOMParser().parseFromString(h, 'text/html');
+    return [...doc.querySelectorAll('table tr')].map(
+      (tr) => [...tr.children].map((c) => `${c.tagName.toLowerCase()}:${c.textContent}`));
+  }, html);
+}
+
+// The table of a dialog as rows of cell texts.
+async function dialogTable(page, selector) {
+  return page.evaluate((sel) => [...document.querySelectorAll(`${sel} tr`)].map(
+    (tr) => [...tr.children].map((c) => c.textContent)), selector);
+}
+
 // --- The cases -----------------------------------------------------------------------------
 
 const cases = [
@@ -495,6 +575,151 @@ const cases = [
       assert.deepEqual(got.boxes, galtonSim(9, 8, sep), "the boxes against galton-sim's");
     },
   },
+  {
+    name: 'results menu: the right button on either board, in French, greyed before the first ' +
+          'run has ended and during a later run',
+    async body(page) {
+      await rightClick(page, 'PaintBox1');
+      assertMenu(await waitMenu(page, 'right button'), [true, true, true], 'before any run');
+      await closeMenu(page);
+      // A run that follows a finished one greys them again.
+      await run(page, 9, 20, 0);
+      await setFields(page, { Edit1: '9', Edit5: '300', Edit9: '1' });
+      await click(page, 'Button2');
+      await waitRunUnderWay(page);
+      await rightClick(page, 'PaintBox2');
+      assertMenu(await waitMenu(page, 'right button during a run'), [true, true, true],
+                 'during the run');
+      await closeMenu(page);
+      await waitHandled(page, 'Button2', 2, 120);
+      await rightClick(page, 'PaintBox2');
+      // Saving the figure waits for a figure drawn without Qt.
+      assertMenu(await waitMenu(page, 'right button after the run'), [false, true, false],
+                 'after the run');
+      await closeMenu(page);
+      await rightClick(page, 'Edit1');
+      assert.equal(await shownMenu(page), null, 'a field keeps its own menu');
+    },
+  },
+  {
+    name: 'results menu: a long press on the board (touch), Shift+F10 and the Menu key on a button',
+    context: { hasTouch: true },
+    async body(page) {
+      await run(page, 9, 20, 0);
+      const box = await page.locator('#PaintBox1').boundingBox();
+      const cdp = await page.context().newCDPSession(page);
+      const point = [{ x: box.x + 60, y: box.y + 50 }];
+      await cdp.send('Input.dispatchTouchEvent', { type: 'touchStart', touchPoints: point });
+      const pressed = await waitMenu(page, 'a long press');
+      await cdp.send('Input.dispatchTouchEvent', { type: 'touchEnd', touchPoints: [] });
+      await cdp.detach();
+      assertMenu(pressed, [false, true, false], 'long press');
+      assert.equal(pressed.focus, 0, 'the focus on the first enabled item');
+      await closeMenu(page);
+      for (const key of ['Shift+F10', 'ContextMenu']) {
+        await page.focus('#Button1');
+        await page.keyboard.press(key);
+        const got = await waitMenu(page, `${key} on PREPARER`);
+        assertMenu(got, [false, true, false], key);
+        const button = await page.locator('#Button1').boundingBox();
+        assert.ok(Math.abs(got.rect.top - (button.y + button.height)) < 1,
+                  `${key}: the menu under the button (${got.rect.top}, the button's bottom ` +
+                  `${button.y + button.height})`);
+        await closeMenu(page);
+        assert.equal(await page.evaluate(() => document.activeElement.id), 'Button1',
+                     `${key}: Escape gives the focus back to the button`);
+      }
+    },
+  },
+  {
+    name: "Copier les résultats: the clipboard's text and HTML are the desktop's copy of the run",
+    context: { permissions: ['clipboard-read', 'clipboard-write'] },
+    async body(page) {
+      await run(page, 9, 100, 0);
+      const want = desktop(['copy', '9', '100', '0']).clipboard;
+      await chooseFromMenu(page, 0);
+      assert.deepEqual(await waitCopied(page, 1), ['clipboard'], 'written to the clipboard');
+      const got = await readClipboard(page);
+      assert.equal(got.text, want.text, "the text against the desktop's");
+      // The browser writes the HTML as it parses it (a tbody, its own line breaks): the same
+      // table, cell for cell and header for header.
+      assert.deepEqual(await htmlCells(page, got.html), await htmlCells(page, want.html),
+                       "the HTML's table against the desktop's");
+      assert.ok((await htmlCells(page, want.html)).length > 20, "the desktop's HTML has a table");
+      // Ctrl+Maj+C with the focus in a field.
+      await page.evaluate(() => navigator.clipboard.writeText('-'));
+      await page.focus('#Edit5');
+      await page.keyboard.press('Control+Shift+C');
+      assert.deepEqual(await waitCopied(page, 2), ['clipboard', 'clipboard'],
+                       'Ctrl+Maj+C wrote to the clipboard');
+      assert.deepEqual(await readClipboard(page), got, 'Ctrl+Maj+C: the same copy');
+    },
+  },
+  {
+    name: 'Copier les résultats where the browser refuses the clipboard: the table selected ' +
+          'in a dialog',
+    initScript: () => {
+      Clipboard.prototype.write = () => Promise.reject(new DOMException('refused',
+                                                                        'NotAllowedError'));
+    },
+    async body(page) {
+      await run(page, 9, 100, 0);
+      const want = desktop(['copy', '9', '100', '0']).clipboard;
+      await page.focus('#Button2');
+      await page.keyboard.press('Control+Shift+C');
+      assert.deepEqual(await waitCopied(page, 1), ['dialog'], 'the copy fell back on the dialog');
+      const shown = await page.evaluate(() => {
+        const table = document.querySelector('#page-dialog-copy table');
+        const selection = window.getSelection();
+        return { open: document.getElementById('page-dialog').open,
+                 advice: document.getElementById('page-dialog-advice').textContent,
+                 selected: !!table && selection.rangeCount === 1 &&
+                           selection.getRangeAt(0).intersectsNode(table) &&
+                           selection.toString().includes('loi binomiale') };
+      });
+      assert.ok(shown.open, 'the dialog is open');
+      assert.match(shown.advice, /copiez-le avec Ctrl\+C/, 'the advice line');
+      assert.ok(shown.selected, 'the table is selected');
+      const rows = want.text.replace(/\n$/, '').split('\n').map((l) => l.split('\t'));
+      assert.deepEqual(await dialogTable(page, '#page-dialog-copy'), rows,
+                       "the dialog's table against the desktop's copy");
+      await page.keyboard.press('Escape');
+      await waitFor(page, () => !document.getElementById('page-dialog').open, null,
+                    'the dialog to close on Escape');
+    },
+  },
+  {
+    name: "Statistiques de la dernière série…: the desktop's values and sentences, each named, " +
+          'Tab and Escape',
+    async body(page) {
+      await run(page, 9, 100, 0);
+      const want = desktop(['statistics', '9', '100', '0']).statistics;
+      await chooseFromMenu(page, 2);
+      await waitFor(page, () => document.getElementById('page-dialog')?.open === true, null,
+                    'the statistics dialog to open');
+      const named = await page.evaluate(() => [...document.querySelectorAll(
+        '#page-dialog [aria-label]:not(table)')].map((e) => ({ name: e.getAttribute('aria-label'),
+                                                              text: e.textContent })));
+      assert.deepEqual(named, want.named, "the named texts against the desktop's dialog");
+      const table = await dialogTable(page, '#page-dialog');
+      assert.deepEqual(table.slice(1), want.table.slice(1), "the bins against the desktop's");
+      assert.deepEqual(table[0].slice(1), want.table[0].slice(1), "the columns' headers");
+      const node = await axNode(page, '#page-dialog [aria-label="Khi2"]');
+      assert.equal(node.name, 'Khi2', 'the accessible name of the chi-square value');
+      // Tab from the first text to the last, then the button; Escape closes.
+      const order = [];
+      for (let i = 0; i < want.named.length; ++i) {
+        order.push(await page.evaluate(() => document.activeElement.getAttribute('aria-label')));
+        await page.keyboard.press('Tab');
+      }
+      assert.deepEqual(order, want.named.map((n) => n.name), 'Tab walks the texts in order');
+      assert.equal(await page.evaluate(() => document.activeElement.id), 'page-dialog-close',
+                   'then the close button');
+      await page.keyboard.press('Escape');
+      await waitFor(page, () => !document.getElementById('page-dialog').open, null,
+                    'the dialog to close on Escape');
+    },
+  },
 ];
 
 // --- Running them ----------------------------------------------------------------------------
@@ -502,7 +727,7 @@ const cases = [
 async function runCase(browser, url, c, locale, screen) {
   const { context, page, problems } = await openPage(browser, url, {
     locale, viewport: screen?.viewport ?? c.viewport, hasTouch: screen?.hasTouch,
-    isMobile: screen?.isMobile,
+    isMobile: screen?.isMobile, context: c.context, initScript: c.initScript,
   });
   let failure = null;
   try {
