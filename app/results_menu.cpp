@@ -112,40 +112,22 @@ ResultsMenu::ResultsMenu(TForm1& form)
 ResultsMenu::~ResultsMenu() = default;
 
 void ResultsMenu::refresh() {
-    const bool ready = !running_ && last_.has_value();
-    copy_->setEnabled(ready);
-    save_->setEnabled(ready && has_law(*last_));
-    statistics_->setEnabled(ready && has_law(*last_));
-}
-
-void ResultsMenu::run_started() {
-    running_ = true;
-    refresh();
-}
-
-void ResultsMenu::run_ended(const RunResults& results) {
-    running_ = false;
-    stats_.reset();
-    if (results.drops > 0)
-        last_ = results;
-    else
-        last_.reset();
-    refresh();
+    copy_->setEnabled(ready());
+    save_->setEnabled(ready_with_law());
+    statistics_->setEnabled(ready_with_law());
 }
 
 void ResultsMenu::popup(const QPoint& global) { menu_->popup(global); }
 
-const analysis::Statistics& ResultsMenu::statistics() {
-    if (!stats_) {
-        QApplication::setOverrideCursor(Qt::WaitCursor);
-        stats_ = analysis::statistics(last_->height, last_->effectifs, last_->drops);
-        QApplication::restoreOverrideCursor();
-    }
-    return *stats_;
+analysis::Statistics ResultsMenu::compute_statistics(const RunResults& run) {
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    analysis::Statistics stats = analysis::statistics(run.height, run.effectifs, run.drops);
+    QApplication::restoreOverrideCursor();
+    return stats;
 }
 
 void ResultsMenu::copy() {
-    if (!last_ || running_) return;
+    if (!ready()) return;
     const Table table =
         results_table(*last_, has_law(*last_) ? &statistics() : nullptr, separator());
     auto* data = new QMimeData;
@@ -155,7 +137,7 @@ void ResultsMenu::copy() {
 }
 
 void ResultsMenu::save() {
-    if (!last_ || running_ || !has_law(*last_)) return;
+    if (!ready_with_law()) return;
     QFileDialog dialog(platform::window(form_), QStringLiteral("Enregistrer l'histogramme"));
     dialog.setObjectName("enregistrer");
     // Qt's own dialog, the same on every desktop and in French through Qt's translation.
@@ -190,7 +172,7 @@ void ResultsMenu::save() {
 }
 
 void ResultsMenu::show_statistics() {
-    if (!last_ || running_ || !has_law(*last_)) return;
+    if (!ready_with_law()) return;
     StatisticsDialog dialog(platform::window(form_), *last_, statistics(), separator());
     dialog.exec();
 }

@@ -6,25 +6,16 @@
 #include <memory>
 #include <optional>
 
-#include "analysis/statistics.h"
-#include "app/results.h"
-#include "app/run_listener.h"
+#include "app/last_run.h"
 
 class QAction;
 class QMenu;
 class TForm1;
 
-class ResultsMenu : public RunListener {
+class ResultsMenu : public LastRun {
   public:
     explicit ResultsMenu(TForm1& form);
     ~ResultsMenu() override;
-
-    // A run's drops begin: the items are greyed until it ends.
-    void run_started() override;
-    // The run is over; a run that did no drop leaves no results.
-    void run_ended(const RunResults& results) override;
-
-    const std::optional<RunResults>& last_run() const { return last_; }
 
     QMenu* menu() const { return menu_.get(); }
     QAction* copy_action() const { return copy_; }
@@ -38,12 +29,10 @@ class ResultsMenu : public RunListener {
     void save();
     void show_statistics();
 
-    // The statistics of the last run, computed once.
-    const analysis::Statistics& statistics();
-
   private:
     class Watcher;
-    void refresh();
+    void refresh() override;
+    analysis::Statistics compute_statistics(const RunResults& run) override;
 
     TForm1& form_;
     std::unique_ptr<QMenu> menu_;
@@ -51,7 +40,4 @@ class ResultsMenu : public RunListener {
     QAction* save_ = nullptr;
     QAction* statistics_ = nullptr;
     std::unique_ptr<Watcher> watcher_;
-    bool running_ = false;
-    std::optional<RunResults> last_;
-    std::optional<analysis::Statistics> stats_;
 };

@@ -34,39 +34,21 @@ ResultsMenu::ResultsMenu(TForm1& form)
 }
 
 void ResultsMenu::refresh() {
-    const bool ready = !running_ && last_.has_value();
-    menu_.set_enabled(kCopy, ready);
+    menu_.set_enabled(kCopy, ready());
     // The figure is drawn with Qt on the desktop: the page has no figure to save until its
     // layout is drawn without Qt.
     menu_.set_enabled(kSave, false);
-    menu_.set_enabled(kStatistics, ready && has_law(*last_));
-}
-
-void ResultsMenu::run_started() {
-    running_ = true;
-    refresh();
-}
-
-void ResultsMenu::run_ended(const RunResults& results) {
-    running_ = false;
-    stats_.reset();
-    if (results.drops > 0)
-        last_ = results;
-    else
-        last_.reset();
-    refresh();
+    menu_.set_enabled(kStatistics, ready_with_law());
 }
 
 // The page has no threads: the simulated p is drawn on one, and is the same as on any number.
-const analysis::Statistics& ResultsMenu::statistics() {
-    if (!stats_)
-        stats_ = analysis::statistics(last_->height, last_->effectifs, last_->drops,
-                                      analysis::default_simulations, 1);
-    return *stats_;
+analysis::Statistics ResultsMenu::compute_statistics(const RunResults& run) {
+    return analysis::statistics(run.height, run.effectifs, run.drops,
+                                analysis::default_simulations, 1);
 }
 
 void ResultsMenu::copy() {
-    if (!last_ || running_) return;
+    if (!ready()) return;
     const Table table =
         results_table(*last_, has_law(*last_) ? &statistics() : nullptr, separator());
     page_copy(tab_separated(table).c_str(), html_table(table).c_str(), "Copier les résultats",
@@ -76,7 +58,7 @@ void ResultsMenu::copy() {
 }
 
 void ResultsMenu::show_statistics() {
-    if (!last_ || running_ || !has_law(*last_)) return;
+    if (!ready_with_law()) return;
     const analysis::Statistics& stats = statistics();
     const std::string& sep = separator();
     page_dialog_begin("Statistiques de la dernière série", "Fermer");

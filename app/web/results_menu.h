@@ -2,21 +2,14 @@
 // clipboard, its statistics in a dialog of the page.
 #pragma once
 
-#include <optional>
-
-#include "analysis/statistics.h"
-#include "app/results.h"
-#include "app/run_listener.h"
+#include "app/last_run.h"
 #include "platform/web/page_menu.h"
 
 class TForm1;
 
-class ResultsMenu : public RunListener {
+class ResultsMenu : public LastRun {
   public:
     explicit ResultsMenu(TForm1& form);
-
-    void run_started() override;
-    void run_ended(const RunResults& results) override;
 
     void copy();
     void show_statistics();
@@ -24,11 +17,8 @@ class ResultsMenu : public RunListener {
   private:
     enum Item : int { kCopy, kSave, kStatistics };
 
-    void refresh();
-    const analysis::Statistics& statistics();
+    void refresh() override;
+    analysis::Statistics compute_statistics(const RunResults& run) override;
 
     platform::web::PageMenu menu_;
-    bool running_ = false;
-    std::optional<RunResults> last_;
-    std::optional<analysis::Statistics> stats_;
 };

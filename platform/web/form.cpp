@@ -43,8 +43,7 @@ void TForm::Show() {
     const TRect extent = controls_extent();
     page_size_client(extent.right, extent.bottom);
     apply_tab_order();
-    FormPeer::repaint_area(*this, extent);
-    Flush();
+    FormPeer::repaint_area(*this, extent);  // which puts it on the canvases
     page_painted();
     run_after_first_paint();
 }

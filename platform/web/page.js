@@ -37,12 +37,19 @@ mergeInto(LibraryManager.library, {
       return px + 'px "Liberation Sans", Arimo, Arial, Helvetica, sans-serif';
     },
 
-    place: function(el, left, top, width, height) {
+    // A control's element, named as the control, at its place in the client area (a negative size
+    // is the element's own).
+    add: function(tag, name, left, top, width, height) {
+      var el = document.createElement(tag);
+      el.id = UTF8ToString(name);
       el.style.position = 'absolute';
       el.style.left = left + 'px';
       el.style.top = top + 'px';
       if (width >= 0) el.style.width = width + 'px';
       if (height >= 0) el.style.height = height + 'px';
+      Page.client.appendChild(el);
+      Page.elements[el.id] = el;
+      return el;
     },
 
     // Tab walks the designed order and wraps round, within the page.
@@ -502,9 +509,7 @@ mergeInto(LibraryManager.library, {
 
   page_create_edit__deps: ['$Page'],
   page_create_edit: function(name, left, top, width, height, font_px, text, handle) {
-    var id = UTF8ToString(name);
-    var el = document.createElement('input');
-    el.id = id;
+    var el = Page.add('input', name, left, top, width, height);
     el.type = 'text';
     // Every field holds a number: a touch screen's keyboard opens on its digits. A text field still,
     // as the desktop's: any text can be typed (a sign, a "$" hexadecimal, "abc" and its error box)
@@ -514,21 +519,15 @@ mergeInto(LibraryManager.library, {
     el.spellcheck = false;
     el.value = UTF8ToString(text);
     el.style.font = Page.font(font_px);
-    Page.place(el, left, top, width, height);
     el.addEventListener('input', function() { Page.post(Page.kinds.edited, handle); });
-    Page.client.appendChild(el);
-    Page.elements[id] = el;
   },
 
   page_create_button__deps: ['$Page'],
   page_create_button: function(name, left, top, width, height, font_px, caption, handle) {
-    var id = UTF8ToString(name);
-    var el = document.createElement('button');
-    el.id = id;
+    var el = Page.add('button', name, left, top, width, height);
     el.type = 'button';
     el.textContent = UTF8ToString(caption);
     el.style.font = Page.font(font_px);
-    Page.place(el, left, top, width, height);
     // A held Enter is one press, as on the desktop.
     el.addEventListener('keydown', function(e) {
       if (e.repeat && (e.key === 'Enter' || e.key === ' ')) e.preventDefault();
@@ -538,22 +537,15 @@ mergeInto(LibraryManager.library, {
       Page.post(Page.kinds.acted);
       Page.post(Page.kinds.click, handle);
     });
-    Page.client.appendChild(el);
-    Page.elements[id] = el;
   },
 
   page_create_label__deps: ['$Page'],
   page_create_label: function(name, left, top, font_px, caption, size) {
-    var id = UTF8ToString(name);
-    var el = document.createElement('span');
-    el.id = id;
+    var el = Page.add('span', name, left, top, -1, -1);
     el.textContent = UTF8ToString(caption);
     el.style.font = Page.font(font_px);
     el.style.whiteSpace = 'pre';
     el.style.lineHeight = 'normal';
-    Page.place(el, left, top, -1, -1);
-    Page.client.appendChild(el);
-    Page.elements[id] = el;
     // Measured as a canvas lays the text out, which needs no layout of the page: eleven labels
     // measured by the page itself would lay it out eleven times before its first frame.
     var context = (Page.measure = Page.measure || document.createElement('canvas').getContext('2d'));
@@ -566,16 +558,11 @@ mergeInto(LibraryManager.library, {
 
   page_create_canvas__deps: ['$Page'],
   page_create_canvas: function(name, left, top, width, height) {
-    var id = UTF8ToString(name);
-    var el = document.createElement('canvas');
-    el.id = id;
+    var el = Page.add('canvas', name, left, top, width, height);
     el.width = width;
     el.height = height;
     el.setAttribute('role', 'img');
-    Page.place(el, left, top, width, height);
-    Page.client.appendChild(el);
-    Page.elements[id] = el;
-    Page.visible[id] = {left: 0, top: 0, right: 0, bottom: 0};
+    Page.visible[el.id] = {left: 0, top: 0, right: 0, bottom: 0};
   },
 
   page_set_tab_order__deps: ['$Page'],
