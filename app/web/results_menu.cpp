@@ -5,6 +5,7 @@
 
 #include "analysis/figure_layout.h"
 #include "app/talvo.h"
+#include "platform/web/page_picture.h"
 
 namespace {
 
@@ -16,6 +17,26 @@ std::vector<const char*> c_strings(const std::vector<std::string>& texts) {
     return out;
 }
 
+int rgb(analysis::Colour c) { return c.r << 16 | c.g << 8 | c.b; }
+
+// The figure's shapes in their order into the page's picture.
+void draw(const analysis::FigureLayout& figure) {
+    page_picture_begin(figure.width, figure.height, rgb(figure.background), figure.title.c_str(),
+                       figure.description.c_str());
+    for (const analysis::Shape& shape : figure.shapes) {
+        if (const auto* f = std::get_if<analysis::FilledBox>(&shape)) {
+            page_picture_box(f->box.x, f->box.y, f->box.width, f->box.height, rgb(f->colour));
+        } else if (const auto* l = std::get_if<analysis::Line>(&shape)) {
+            page_picture_line(l->x0, l->y0, l->x1, l->y1, l->width, rgb(l->colour), l->flat_ends);
+        } else {
+            const auto& t = std::get<analysis::Text>(shape);
+            page_picture_text(t.text.c_str(), t.box.x, t.box.y, t.box.width, t.box.height,
+                              static_cast<int>(t.align), t.pixels, t.bold, rgb(t.colour),
+                              t.upward);
+        }
+    }
+}
+
 }  // namespace
 
 ResultsMenu::ResultsMenu(TForm1& form)
@@ -23,21 +44,21 @@ ResultsMenu::ResultsMenu(TForm1& form)
              "Statistiques de la dernière série…"},
             [this](int item) {
                 if (item == kCopy) copy();
+                if (item == kSave) save();
                 if (item == kStatistics) show_statistics();
             }) {
     for (const platform::TPaintBox* box : {&form.PaintBox1, &form.PaintBox2})
         menu_.open_by_pointer_on(*box);
     for (const platform::TButton* button : {&form.Button1, &form.Button2, &form.Button3})
         menu_.open_by_keys_on(*button);
-    menu_.shortcut(kCopy, "C");
+    menu_.shortcut(kCopy, "C", true);
+    menu_.shortcut(kSave, "S", false);
     refresh();
 }
 
 void ResultsMenu::refresh() {
     menu_.set_enabled(kCopy, ready());
-    // The figure is drawn with Qt on the desktop: the page has no figure to save until its
-    // layout is drawn without Qt.
-    menu_.set_enabled(kSave, false);
+    menu_.set_enabled(kSave, ready_with_law());
     menu_.set_enabled(kStatistics, ready_with_law());
 }
 
@@ -55,6 +76,24 @@ void ResultsMenu::copy() {
               "Le navigateur ne laisse pas cette page écrire dans le presse-papiers : le tableau "
               "est sélectionné, copiez-le avec Ctrl+C.",
               "Fermer");
+}
+
+// The browser chooses where a download goes: the dialog offers the formats, under the desktop's
+// default names.
+void ResultsMenu::save() {
+    if (!ready_with_law()) return;
+    draw(analysis::figure_layout({last_->height, last_->drops, last_->frequences, statistics()}));
+    const std::string png = default_figure_name(*last_, "png");
+    const std::string svg = default_figure_name(*last_, "svg");
+    const std::vector<std::string> formats = {"png", "svg"};
+    const std::vector<std::string> names = {png, svg};
+    const std::vector<std::string> labels = {"Image PNG (*.png)", "Image SVG (*.svg)"};
+    const std::string advice = "Le navigateur enregistre l'histogramme dans son dossier de "
+                               "téléchargements, sous le nom « " + png + " » ou « " + svg + " ».";
+    const std::vector<const char*> f = c_strings(formats), n = c_strings(names),
+                                   l = c_strings(labels);
+    page_picture_offer("Enregistrer l'histogramme", advice.c_str(), f.data(), n.data(), l.data(),
+                       static_cast<int>(f.size()), "Annuler");
 }
 
 void ResultsMenu::show_statistics() {

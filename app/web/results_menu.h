@@ -1,5 +1,5 @@
 // The page's results menu of the board and the histogram: the last finished run copied to the
-// clipboard, its statistics in a dialog of the page.
+// clipboard, its figure downloaded, its statistics in a dialog of the page.
 #pragma once
 
 #include "app/last_run.h"
@@ -12,6 +12,7 @@ class ResultsMenu : public LastRun {
     explicit ResultsMenu(TForm1& form);
 
     void copy();
+    void save();
     void show_statistics();
 
   private:

@@ -382,11 +382,13 @@ mergeInto(LibraryManager.library, {
   },
 
   page_menu_shortcut__deps: ['$PageMenu'],
-  page_menu_shortcut: function(handle, item, letter) {
+  page_menu_shortcut: function(handle, item, letter, shift) {
     var code = 'Key' + UTF8ToString(letter).toUpperCase();
     document.addEventListener('keydown', function(e) {
-      if (e.code !== code || !e.ctrlKey || !e.shiftKey || e.altKey || e.metaKey) return;
+      if (e.code !== code || !e.ctrlKey || e.shiftKey !== !!shift || e.altKey || e.metaKey) return;
       e.preventDefault();
+      // A dialog of the page is modal: the window's keys wait for it to close.
+      if (document.querySelector('dialog[open]')) return;
       if (PageMenu.menus[handle].items[item].getAttribute('aria-disabled') === 'true') return;
       Page.post(PageMenu.kinds.chosen, handle, item);
     }, true);

@@ -36,7 +36,9 @@ void PageMenu::open_by_keys_on(const TControl& control) {
     page_menu_on_keys(handle_, control.Name.c_str());
 }
 
-void PageMenu::shortcut(int item, const char* letter) { page_menu_shortcut(handle_, item, letter); }
+void PageMenu::shortcut(int item, const char* letter, bool shift) {
+    page_menu_shortcut(handle_, item, letter, shift);
+}
 
 void PageMenu::open(int handle, int x, int y) {
     if (menus().count(handle)) page_menu_open(handle, x, y);

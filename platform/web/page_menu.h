@@ -18,8 +18,9 @@ void page_menu_open(int handle, int x, int y);
 void page_menu_on_pointer(int handle, const char* element);
 // The Menu key and Shift+F10 on the element ask for the menu, under it.
 void page_menu_on_keys(int handle, const char* element);
-// Ctrl+Shift+`letter`, wherever the focus is in the page, chooses the item.
-void page_menu_shortcut(int handle, int item, const char* letter);
+// Ctrl+`letter`, with Shift when `shift`, wherever the focus is in the page, chooses the item;
+// the browser's own use of the keys is refused, the item greyed or not.
+void page_menu_shortcut(int handle, int item, const char* letter, int shift);
 
 // Puts the text and the HTML on the clipboard; where the browser refuses, shows the HTML
 // selected in a dialog with `title`, the line `advice` and a button `close`.
@@ -52,7 +53,7 @@ class PageMenu {
     void set_enabled(int item, bool enabled);
     void open_by_pointer_on(const TControl& control);
     void open_by_keys_on(const TControl& control);
-    void shortcut(int item, const char* letter);
+    void shortcut(int item, const char* letter, bool shift);
 
     // From the queue.
     static void open(int handle, int x, int y);

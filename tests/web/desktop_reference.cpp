@@ -11,6 +11,8 @@
 //                                       text and HTML
 //   desktop_reference statistics H N P  that run's statistics dialog: its named texts in order
 //                                       and its table of bins
+//   desktop_reference figure H N P      that run's figure as "Enregistrer l'histogramme…" lays
+//                                       it out: its size, title, description and texts
 // Qt's headless platform is enough (QT_QPA_PLATFORM=offscreen).
 
 #include <QAccessible>
@@ -29,8 +31,10 @@
 #include <cstdlib>
 #include <nlohmann/json.hpp>
 #include <string>
+#include <variant>
 #include <vector>
 
+#include "analysis/figure_layout.h"
 #include "app/results_menu.h"
 #include "app/statistics_dialog.h"
 #include "app/talvo.h"
@@ -143,10 +147,30 @@ json statistics_dialog(ResultsMenu& menu) {
     return {{"named", named}, {"table", table}};
 }
 
+json figure(ResultsMenu& menu) {
+    const RunResults& run = *menu.last_run();
+    const analysis::FigureLayout layout =
+        analysis::figure_layout({run.height, run.drops, run.frequences, menu.statistics()});
+    json texts = json::array();
+    for (const analysis::Shape& shape : layout.shapes) {
+        const auto* t = std::get_if<analysis::Text>(&shape);
+        if (!t) continue;
+        texts.push_back({{"text", t->text},
+                         {"box", {t->box.x, t->box.y, t->box.width, t->box.height}},
+                         {"pixels", t->pixels},
+                         {"bold", t->bold},
+                         {"upward", t->upward}});
+    }
+    return {{"width", layout.width},   {"height", layout.height},
+            {"title", layout.title},   {"description", layout.description},
+            {"texts", texts}};
+}
+
 int usage() {
     std::fputs(
         "usage: desktop_reference first-paint | run HEIGHT DROPS PAUSE | error HEIGHT |\n"
-        "       copy HEIGHT DROPS PAUSE | statistics HEIGHT DROPS PAUSE\n",
+        "       copy HEIGHT DROPS PAUSE | statistics HEIGHT DROPS PAUSE |\n"
+        "       figure HEIGHT DROPS PAUSE\n",
         stderr);
     return 2;
 }
@@ -157,7 +181,8 @@ int main(int argc, char** argv) {
     const std::vector<std::string> args(argv + 1, argv + argc);
     const bool known =
         (args.size() == 1 && args[0] == "first-paint") ||
-        (args.size() == 4 && (args[0] == "run" || args[0] == "copy" || args[0] == "statistics")) ||
+        (args.size() == 4 && (args[0] == "run" || args[0] == "copy" || args[0] == "statistics" ||
+                                 args[0] == "figure")) ||
         (args.size() == 2 && args[0] == "error");
     if (!known) return usage();
 
@@ -196,6 +221,8 @@ int main(int argc, char** argv) {
             result["clipboard"] = clipboard();
         } else if (args[0] == "statistics") {
             result["statistics"] = statistics_dialog(form.results_menu());
+        } else if (args[0] == "figure") {
+            result["figure"] = figure(form.results_menu());
         }
     } else {
         form.Edit1.SetText(args[1]);

@@ -7,7 +7,9 @@
 
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
-import { existsSync } from 'node:fs';
+import { existsSync, mkdtempSync, readFileSync, rmSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import path from 'node:path';
 import {
   fileUrl, handledEvents, launchBrowser, openPage, waitFor, waitHandled,
 } from './browser.mjs';
@@ -54,6 +56,18 @@ function galtonSim(height, drops, sep) {
   const frequences = line('frequences');
   assert.equal(frequences.length, 10, 'galton-sim: ten frequencies');
   return [...frequences, ...line('somme')].map((t) => t.replace('.', sep));
+}
+
+// galton-sim's figure of a run with its statistics, as a file of `format`.
+let figures = null;
+function simFigure(height, drops, format) {
+  return once(`figure ${height} ${drops} ${format}`, () => {
+    figures ??= mkdtempSync(path.join(tmpdir(), 'talvo-figures-'));
+    const file = path.join(figures, `${height}-${drops}.${format}`);
+    execFileSync(GALTON_SIM, ['--height', String(height), '--drops', String(drops), '--stats',
+                              '--figure', file], { stdio: 'ignore' });
+    return readFileSync(file);
+  });
 }
 
 // --- The page ------------------------------------------------------------------------------
@@ -250,6 +264,33 @@ async function chooseFromMenu(page, item) {
   await waitHandled(page, `menu:${item}`, before + 1);
 }
 
+// Ctrl+S and Ctrl+Maj+C in a field: each key press taken from the browser.
+async function pressShortcuts(page, when) {
+  for (const key of ['Control+S', 'Control+Shift+C']) {
+    await page.focus('#Edit5');
+    await page.evaluate(() => {
+      window.__prevented = null;
+      const letter = (e) => {
+        if (!e.code.startsWith('Key')) return;
+        window.__prevented = e.defaultPrevented;
+        window.removeEventListener('keydown', letter);
+      };
+      window.addEventListener('keydown', letter);
+    });
+    await page.keyboard.press(key);
+    assert.equal(await page.evaluate(() => window.__prevented), true,
+                 `${when}: ${key} is the page's, not the browser's`);
+  }
+}
+
+// No item of the menu has been chosen, and no dialog is open.
+async function assertNothingChosen(page, when) {
+  const chosen = (await handledEvents(page)).filter((e) => e.id.startsWith('menu:'));
+  assert.deepEqual(chosen, [], `${when}: no item chosen`);
+  assert.equal(await page.evaluate(() => !!document.querySelector('dialog[open]')), false,
+               `${when}: no dialog open`);
+}
+
 async function waitCopied(page, count) {
   await waitFor(page, (n) => window.__talvoCopied.length >= n, count,
                 `copy number ${count} to end (talvo-copied)`);
@@ -278,6 +319,170 @@ async function htmlCells(page, html) {
 async function dialogTable(page, selector) {
   return page.evaluate((sel) => [...document.querySelectorAll(`${sel} tr`)].map(
     (tr) => [...tr.children].map((c) => c.textContent)), selector);
+}
+
+// --- The figure ----------------------------------------------------------------------------
+
+// Downloads the figure in `format` from the open "Enregistrer l'histogramme" dialog.
+async function downloadFigure(page, format) {
+  const [download] = await Promise.all([
+    page.waitForEvent('download'),
+    page.click(`#page-dialog button[data-format="${format}"]`, { noWaitAfter: true }),
+  ]);
+  assert.equal(await download.failure(), null, `the ${format} download failed`);
+  return { name: download.suggestedFilename(), bytes: readFileSync(await download.path()) };
+}
+
+// Two pictures of the figure drawn by the browser at the figure's size (a PNG as it is, an SVG
+// scaled to it), compared outside the texts, and each text's ink (its dark pixels, within its
+// box and outside the others') compared in place. `texts` are the layout's.
+async function comparePictures(page, got, want, size, texts) {
+  const encode = (p) => ({ type: p.type, data: p.bytes.toString('base64') });
+  return page.evaluate(async ([a, b, size, texts]) => {
+    const pixels = async (p) => {
+      const img = new Image();
+      img.src = `data:${p.type};base64,${p.data}`;
+      await img.decode();
+      const canvas = document.createElement('canvas');
+      canvas.width = size.width;
+      canvas.height = size.height;
+      const ctx = canvas.getContext('2d');
+      ctx.drawImage(img, 0, 0, size.width, size.height);
+      return { natural: [img.naturalWidth, img.naturalHeight],
+               data: ctx.getImageData(0, 0, size.width, size.height).data };
+    };
+    const [A, B] = [await pixels(a), await pixels(b)];
+    const W = size.width, H = size.height, margin = 3;
+    const owner = new Int32Array(W * H).fill(-1);  // the text whose box holds the pixel
+    const span = (t, m) => {
+      const [x, y, w, h] = t.box;
+      return [Math.max(0, Math.floor(x - m)), Math.max(0, Math.floor(y - m)),
+              Math.min(W, Math.ceil(x + w + m)), Math.min(H, Math.ceil(y + h + m))];
+    };
+    texts.forEach((t, k) => {
+      const [x0, y0, x1, y1] = span(t, margin);
+      for (let y = y0; y < y1; ++y) for (let x = x0; x < x1; ++x) owner[y * W + x] = k;
+    });
+    let max = 0, differing = 0, at = null;
+    for (let p = 0; p < W * H; ++p) {
+      if (owner[p] >= 0) continue;
+      let d = 0;
+      for (let c = 0; c < 3; ++c) d = Math.max(d, Math.abs(A.data[4 * p + c] - B.data[4 * p + c]));
+      if (d) ++differing;
+      if (d > max) { max = d; at = [p % W, Math.floor(p / W)]; }
+    }
+    const inOthers = (x, y, k) => texts.some((t, j) => {
+      if (j === k) return false;
+      const [x0, y0, x1, y1] = span(t, 0);
+      return x >= x0 && x < x1 && y >= y0 && y < y1;
+    });
+    const ink = (I, k) => {
+      const [x0, y0, x1, y1] = span(texts[k], margin);
+      let box = null;
+      for (let y = y0; y < y1; ++y) for (let x = x0; x < x1; ++x) {
+        const q = 4 * (y * W + x);
+        if (I.data[q] + I.data[q + 1] + I.data[q + 2] >= 3 * 128 || inOthers(x, y, k)) continue;
+        box = box ? [Math.min(box[0], x), Math.min(box[1], y), Math.max(box[2], x),
+                     Math.max(box[3], y)] : [x, y, x, y];
+      }
+      return box;
+    };
+    return { natural: [A.natural, B.natural], outside: { max, differing, at },
+             texts: texts.map((t, k) => ({ text: t.text, got: ink(A, k), want: ink(B, k) })) };
+  }, [encode(got), encode(want), size, texts]);
+}
+
+// The shapes within `levels` of 255 outside the texts; each text's ink within `pixels` of the
+// other's on every side. Returns what was measured, for the log.
+function assertSameFigure(what, compared, levels, pixels) {
+  const o = compared.outside;
+  assert.ok(o.max <= levels, `${what}: outside the texts a pixel differs by ${o.max} of 255 at ` +
+            `(${o.at}), more than ${levels}`);
+  let worst = 0;
+  for (const t of compared.texts) {
+    assert.ok(t.got && t.want, `${what}: "${t.text}" has no ink (${t.got} against ${t.want})`);
+    const off = Math.max(...t.got.map((v, i) => Math.abs(v - t.want[i])));
+    assert.ok(off <= pixels, `${what}: "${t.text}" drawn ${off} px from its place ` +
+              `(ink ${t.got} against ${t.want})`);
+    worst = Math.max(worst, off);
+  }
+  return `${what}: outside the texts at most ${o.max}/255 apart (${o.differing} px differ), ` +
+         `texts' ink within ${worst} px`;
+}
+
+// The SVG's title, description and texts, as the browser parses them.
+async function svgTexts(page, bytes) {
+  return page.evaluate((text) => {
+    const doc = new DOMParser().parseFromString(text, 'image/svg+xml');
+    return { error: doc.querySelector('parsererror')?.textContent ?? null,
+             title: doc.querySelector('svg > title')?.textContent,
+             description: doc.querySelector('svg > desc')?.textContent,
+             width: doc.documentElement.getAttribute('width'),
+             height: doc.documentElement.getAttribute('height'),
+             texts: [...doc.querySelectorAll('text')].map((t) => t.textContent) };
+  }, bytes.toString('utf8'));
+}
+
+// A run's figure saved from the page in both formats, against galton-sim's of the same run:
+// the PNG drawn by the browser against Qt's, the SVG and galton-sim's drawn by the browser alike.
+function figureCase(height, drops) {
+  return {
+    name: `Enregistrer l'histogramme…: height ${height}, ${drops} drops, as PNG and SVG under ` +
+          "the desktop's names, against galton-sim's figure of the run",
+    async body(page) {
+      await run(page, height, drops, 0);
+      const layout = desktop(['figure', String(height), String(drops), '0']).figure;
+      const size = { width: layout.width, height: layout.height };
+      const base = `planche-hauteur-${height}-${drops}-laches`;
+      const measured = [];
+      const files = {};
+      for (const [format, open] of [['png', 'the menu'], ['svg', 'Ctrl+S']]) {
+        if (open === 'the menu') {
+          await chooseFromMenu(page, 1);
+        } else {
+          await page.focus('#Edit5');
+          await page.keyboard.press('Control+S');
+        }
+        await waitFor(page, () => document.getElementById('page-dialog')?.open === true, null,
+                      `the save dialog to open from ${open}`);
+        const dialog = await page.evaluate(() => ({
+          title: document.getElementById('page-dialog-title').textContent,
+          advice: document.getElementById('page-dialog-advice').textContent,
+          buttons: [...document.querySelectorAll('#page-dialog button')]
+            .map((b) => b.textContent),
+          focus: document.activeElement.dataset.format,
+        }));
+        assert.equal(dialog.title, "Enregistrer l'histogramme", 'the dialog title');
+        assert.deepEqual(dialog.buttons, ['Image PNG (*.png)', 'Image SVG (*.svg)', 'Annuler'],
+                         "the dialog's buttons");
+        assert.ok(dialog.advice.includes(`« ${base}.png »`) &&
+                  dialog.advice.includes(`« ${base}.svg »`), `the names said: ${dialog.advice}`);
+        assert.equal(dialog.focus, 'png', 'the focus on the first format');
+        const got = await downloadFigure(page, format);
+        assert.equal(got.name, `${base}.${format}`, 'the file name');
+        files[format] = got.bytes;
+        await waitFor(page, () => !document.getElementById('page-dialog').open, null,
+                      'the dialog to close once the file is given');
+        const type = format === 'png' ? 'image/png' : 'image/svg+xml';
+        const want = { type, bytes: simFigure(height, drops, format) };
+        const compared = await comparePictures(page, { type, bytes: got.bytes }, want, size,
+                                               layout.texts);
+        if (format === 'png')
+          assert.deepEqual(compared.natural[0], [size.width, size.height], "the PNG's size");
+        // Measured: 3 levels on the edges of fractional shapes between the browser's PNG and
+        // Qt's, none between the SVGs; texts' ink 2 px apart at most.
+        measured.push(assertSameFigure(format.toUpperCase(), compared, 8, 2));
+      }
+      const svg = await svgTexts(page, files.svg);
+      const sim = await svgTexts(page, simFigure(height, drops, 'svg'));
+      assert.equal(svg.error, null, 'the SVG parses');
+      assert.deepEqual([svg.title, svg.description], [layout.title, layout.description],
+                       "the SVG's title and description");
+      assert.deepEqual([svg.width, svg.height], [sim.width, sim.height], 'its printed size');
+      assert.deepEqual(svg.texts, layout.texts.map((t) => t.text), 'its texts, in order');
+      console.log(`      ${measured.join('; ')}`);
+    },
+  };
 }
 
 // --- The cases -----------------------------------------------------------------------------
@@ -577,24 +782,47 @@ const cases = [
   },
   {
     name: 'results menu: the right button on either board, in French, greyed before the first ' +
-          'run has ended and during a later run',
+          'run has ended, during a later run, and the figure and statistics after a run of two ' +
+          'heights',
     async body(page) {
+      // The shortcuts of greyed items do nothing, and the browser's own use of Ctrl+S (saving
+      // the page) is kept away. A choice they made would be queued before the menu's request.
+      await pressShortcuts(page, 'before any run');
       await rightClick(page, 'PaintBox1');
       assertMenu(await waitMenu(page, 'right button'), [true, true, true], 'before any run');
       await closeMenu(page);
+      await assertNothingChosen(page, 'before any run');
       // A run that follows a finished one greys them again.
       await run(page, 9, 20, 0);
       await setFields(page, { Edit1: '9', Edit5: '300', Edit9: '1' });
       await click(page, 'Button2');
       await waitRunUnderWay(page);
+      await pressShortcuts(page, 'during the run');
       await rightClick(page, 'PaintBox2');
       assertMenu(await waitMenu(page, 'right button during a run'), [true, true, true],
                  'during the run');
       await closeMenu(page);
+      await assertNothingChosen(page, 'during the run');
+      // A prepare at another height during the run: its drops follow no single law, so neither
+      // its figure nor its statistics can be given.
+      await setFields(page, { Edit1: '3' });
+      await click(page, 'Button1');
       await waitHandled(page, 'Button2', 2, 120);
       await rightClick(page, 'PaintBox2');
-      // Saving the figure waits for a figure drawn without Qt.
-      assertMenu(await waitMenu(page, 'right button after the run'), [false, true, false],
+      assertMenu(await waitMenu(page, 'right button after a run of two heights'),
+                 [false, true, true], 'after a run of two heights');
+      await closeMenu(page);
+      await pressShortcuts(page, 'after a run of two heights');
+      await rightClick(page, 'PaintBox2');
+      await waitMenu(page, 'right button after a run of two heights');
+      await closeMenu(page);
+      assert.equal(await page.evaluate(() => !!document.querySelector('dialog[open]')), false,
+                   'after a run of two heights: Ctrl+S opens no dialog');
+      await setFields(page, { Edit1: '9', Edit5: '20', Edit9: '0' });
+      await click(page, 'Button2');
+      await waitHandled(page, 'Button2', 3, 120);
+      await rightClick(page, 'PaintBox2');
+      assertMenu(await waitMenu(page, 'right button after the run'), [false, false, false],
                  'after the run');
       await closeMenu(page);
       await rightClick(page, 'Edit1');
@@ -613,14 +841,14 @@ const cases = [
       const pressed = await waitMenu(page, 'a long press');
       await cdp.send('Input.dispatchTouchEvent', { type: 'touchEnd', touchPoints: [] });
       await cdp.detach();
-      assertMenu(pressed, [false, true, false], 'long press');
+      assertMenu(pressed, [false, false, false], 'long press');
       assert.equal(pressed.focus, 0, 'the focus on the first enabled item');
       await closeMenu(page);
       for (const key of ['Shift+F10', 'ContextMenu']) {
         await page.focus('#Button1');
         await page.keyboard.press(key);
         const got = await waitMenu(page, `${key} on PREPARER`);
-        assertMenu(got, [false, true, false], key);
+        assertMenu(got, [false, false, false], key);
         const button = await page.locator('#Button1').boundingBox();
         assert.ok(Math.abs(got.rect.top - (button.y + button.height)) < 1,
                   `${key}: the menu under the button (${got.rect.top}, the button's bottom ` +
@@ -688,6 +916,8 @@ const cases = [
                     'the dialog to close on Escape');
     },
   },
+  figureCase(9, 100),
+  figureCase(1, 30),
   {
     name: "Statistiques de la dernière série…: the desktop's values and sentences, each named, " +
           'Tab and Escape',
@@ -779,6 +1009,7 @@ async function main() {
     }
   } finally {
     await browser.close();
+    if (figures) rmSync(figures, { recursive: true, force: true });
   }
   console.log(`web_page_test: ${passed} passed, ${failed.length} failed`);
   for (const name of failed) console.log(`  failed: ${name}`);
