@@ -120,6 +120,42 @@ mergeInto(LibraryManager.library, {
       Page.channel.port2.postMessage(0);
     },
 
+    // The part of the page on the screen, in the coordinates of fixed elements: a phone lays a
+    // page wider than its screen out at the page's width and shows a part of it.
+    screen: function() {
+      var v = window.visualViewport, doc = document.documentElement;
+      return v ? {left: v.offsetLeft, top: v.offsetTop, width: v.width, height: v.height}
+               : {left: 0, top: 0, width: doc.clientWidth, height: doc.clientHeight};
+    },
+
+    // An open dialog held within the screen and centred on it, as a desktop keeps its dialogs
+    // on the screen; what does not fit scrolls inside it.
+    fit: function(box, widest) {
+      var s = Page.screen();
+      box.style.margin = '0';
+      box.style.right = 'auto';
+      box.style.bottom = 'auto';
+      box.style.maxWidth = Math.max(0, Math.min(widest, s.width - 20)) + 'px';
+      box.style.maxHeight = Math.max(0, s.height - 20) + 'px';
+      var r = box.getBoundingClientRect();
+      box.style.left = (s.left + Math.max(0, (s.width - r.width) / 2)) + 'px';
+      box.style.top = (s.top + Math.max(0, (s.height - r.height) / 2)) + 'px';
+    },
+
+    // Refits the open dialogs whenever the screen's part of the page changes.
+    fit_while_open: function(box, widest) {
+      Page.fit(box, widest);
+      var refit = function() { if (box.open) Page.fit(box, widest); };
+      var v = window.visualViewport;
+      var target = v || window;
+      target.addEventListener('resize', refit);
+      target.addEventListener('scroll', refit);
+      box.addEventListener('close', function() {
+        target.removeEventListener('resize', refit);
+        target.removeEventListener('scroll', refit);
+      }, {once: true});
+    },
+
     // The error box's text as the desktop shows it: a text longer than a few lines keeps 150
     // UTF-16 units at each end, cut between characters, around " … ".
     display_text: function(text) {
@@ -207,7 +243,7 @@ mergeInto(LibraryManager.library, {
         box.setAttribute('aria-labelledby', 'page-dialog-title');
         box.style.cssText = 'padding:0;border:1px solid #888;box-shadow:0 4px 16px rgba(0,0,0,.35);' +
           'font:12px "Liberation Sans",Arimo,Arial,Helvetica,sans-serif;background:#fff;' +
-          'max-width:min(820px,calc(100vw - 20px));max-height:calc(100vh - 20px);' +
+
           'display:none;flex-direction:column';
         box.innerHTML = '<h1 id="page-dialog-title" style="margin:0;padding:6px 10px;' +
           'font-size:12px;font-weight:normal;border-bottom:1px solid #ddd"></h1>' +
@@ -232,6 +268,7 @@ mergeInto(LibraryManager.library, {
       var back = document.activeElement;
       box.style.display = 'flex';
       box.showModal();
+      Page.fit_while_open(box, 820);
       var first = box.querySelector('#page-dialog-body [tabindex="0"], #page-dialog-body input');
       (first || document.getElementById('page-dialog-close')).focus();
       box.addEventListener('close', function() {
@@ -309,12 +346,12 @@ mergeInto(LibraryManager.library, {
     if (m.el.hidden) m.back = document.activeElement;
     m.el.hidden = false;
     PageMenu.opened = handle;
-    // Within the window, as a desktop menu is kept within the screen.
-    var width = document.documentElement.clientWidth, height = document.documentElement.clientHeight;
+    // Within the screen, as a desktop menu is.
+    var s = Page.screen();
     var left = x - window.scrollX, top = y - window.scrollY;
     var box = m.el.getBoundingClientRect();
-    left = Math.max(0, Math.min(left, width - box.width));
-    top = Math.max(0, Math.min(top, height - box.height));
+    left = Math.max(s.left, Math.min(left, s.left + s.width - box.width));
+    top = Math.max(s.top, Math.min(top, s.top + s.height - box.height));
     m.el.style.left = left + 'px';
     m.el.style.top = top + 'px';
     var first = PageMenu.enabled_items(m)[0];
@@ -700,6 +737,7 @@ mergeInto(LibraryManager.library, {
       };
       box.addEventListener('close', done);
       box.showModal();
+      Page.fit_while_open(box, 560);
       ok.focus();
     });
   },

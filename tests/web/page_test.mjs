@@ -321,6 +321,31 @@ async function dialogTable(page, selector) {
     (tr) => [...tr.children].map((c) => c.textContent)), selector);
 }
 
+// The element's box within the screen (the visual viewport: a phone shows a part of a page
+// laid out wider than itself).
+async function assertOnScreen(page, selector, what) {
+  const got = await page.evaluate((sel) => {
+    const r = document.querySelector(sel).getBoundingClientRect();
+    const v = window.visualViewport;
+    return { box: [r.left, r.top, r.right, r.bottom],
+             screen: [v.offsetLeft, v.offsetTop, v.offsetLeft + v.width, v.offsetTop + v.height] };
+  }, selector);
+  const [l, t, r, b] = got.box, [sl, st, sr, sb] = got.screen;
+  assert.ok(l >= sl - 0.5 && t >= st - 0.5 && r <= sr + 0.5 && b <= sb + 0.5,
+            `${what}: ${got.box.map(Math.round)} not within the screen ${got.screen.map(Math.round)}`);
+}
+
+// Opens the results menu from the keyboard on PREPARER and chooses `item`.
+async function chooseByKeys(page, item) {
+  const before = (await handledEvents(page)).filter((e) => e.id === `menu:${item}`).length;
+  await page.focus('#Button1');
+  await page.keyboard.press('Shift+F10');
+  await waitMenu(page, 'Shift+F10 on PREPARER');
+  for (let i = 0; i < item; ++i) await page.keyboard.press('ArrowDown');
+  await page.keyboard.press('Enter');
+  await waitHandled(page, `menu:${item}`, before + 1);
+}
+
 // --- The figure ----------------------------------------------------------------------------
 
 // Downloads the figure in `format` from the open "Enregistrer l'histogramme" dialog.
@@ -480,7 +505,7 @@ function figureCase(height, drops) {
                        "the SVG's title and description");
       assert.deepEqual([svg.width, svg.height], [sim.width, sim.height], 'its printed size');
       assert.deepEqual(svg.texts, layout.texts.map((t) => t.text), 'its texts, in order');
-      console.log(`      ${measured.join('; ')}`);
+      console.log(`      measured: ${measured.join("; ")}`);
     },
   };
 }
@@ -914,6 +939,57 @@ const cases = [
       await page.keyboard.press('Escape');
       await waitFor(page, () => !document.getElementById('page-dialog').open, null,
                     'the dialog to close on Escape');
+    },
+  },
+  {
+    name: "the page's dialogs on a small screen: within it, and what does not fit scrolls",
+    screens: [
+      { name: 'phone 390 × 844', viewport: { width: 390, height: 844 } },
+      { name: 'phone on its side 844 × 390', viewport: { width: 844, height: 390 } },
+    ].map((s) => ({ ...s, hasTouch: true, isMobile: true })),
+    async body(page) {
+      await run(page, 9, 100, 0);
+      // Scrolled to the histogram, as a pupil who has just read the boxes.
+      await page.evaluate(() => document.getElementById('Edit15').scrollIntoView());
+      await chooseByKeys(page, 2);
+      await waitFor(page, () => document.getElementById('page-dialog')?.open === true, null,
+                    'the statistics dialog to open');
+      await assertOnScreen(page, '#page-dialog', 'the statistics dialog');
+      await assertOnScreen(page, '#page-dialog-close', 'its close button');
+      const scrolls = await page.evaluate(() => {
+        const body = document.getElementById('page-dialog-body');
+        return body.scrollHeight > body.clientHeight;
+      });
+      assert.ok(scrolls, 'the statistics are taller than the screen: the dialog scrolls');
+      // Tab brings each value into view, the last one included.
+      const named = await page.evaluate(() => document.querySelectorAll(
+        '#page-dialog-body [aria-label]:not(table)').length);
+      for (let i = 0; i < named; ++i) {
+        const name = await page.evaluate(() => document.activeElement.getAttribute('aria-label'));
+        await assertOnScreen(page, ':focus', `"${name}" once Tab reached it`);
+        const inBody = await page.evaluate(() => {
+          const r = document.activeElement.getBoundingClientRect();
+          const b = document.getElementById('page-dialog-body').getBoundingClientRect();
+          return r.top >= b.top - 0.5 && r.bottom <= b.bottom + 0.5;
+        });
+        assert.ok(inBody, `"${name}" scrolled into the dialog's view once Tab reached it`);
+        await page.keyboard.press('Tab');
+      }
+      await page.keyboard.press('Escape');
+      await chooseByKeys(page, 1);
+      await waitFor(page, () => document.getElementById('page-dialog')?.open === true, null,
+                    'the save dialog to open');
+      await assertOnScreen(page, '#page-dialog', 'the save dialog');
+      await assertOnScreen(page, '#page-dialog button[data-format="svg"]', 'its SVG button');
+      await page.keyboard.press('Escape');
+      // The button's own click: a pointer's place is not where a panned screen shows the
+      // button, and focusing it would scroll the board back into view, repainted.
+      await setFields(page, { Edit1: 'abc' });
+      await page.evaluate(() => document.getElementById('Button2').click());
+      await waitFor(page, () => document.getElementById('error-box')?.open === true, null,
+                    'the error box to open');
+      await assertOnScreen(page, '#error-box', 'the error box');
+      await assertOnScreen(page, '#error-box-ok', 'its OK button');
     },
   },
   figureCase(9, 100),
