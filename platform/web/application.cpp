@@ -43,6 +43,8 @@ std::string page_separator() {
     return point.substr(0, std::min(length, point.size()));
 }
 
+bool separator_read = false;
+
 void show_error_box_modal(const std::string& caption, const std::string& text) {
     page_show_error(caption.c_str(), text.c_str());
 }
@@ -57,6 +59,7 @@ TApplication::TApplication()
       locale_source_(page_separator),
       error_box_(show_error_box_modal) {
     g_application = this;
+    separator_read = false;
 }
 
 TApplication::~TApplication() {
@@ -68,9 +71,6 @@ TApplication* Application() { return g_application; }
 // A tab closed ends the page, run or not: until then the loop waits for the page's events.
 void TApplication::Run() {
     if (main_form_) main_form_->Show();
-    // The browser's number formats take a while to wake up: the separator is read once the
-    // first frame is drawn, which writes whole numbers only, and before any event is handled.
-    read_locale_settings();
     while (!terminated_) {
         page_wait_event();
         ProcessMessages();
@@ -81,6 +81,14 @@ void TApplication::Run() {
 void TApplication::ProcessMessages() {
     int values[4];
     for (int kind = page_next_event(values); kind != 0; kind = page_next_event(values)) {
+        // The browser's number formats take tens of milliseconds to wake up: the separator is
+        // read once the first frame is on the screen (the page posts a locale event then), or
+        // before the first event that may write a real. A repaint writes whole numbers only.
+        if (!separator_read && kind != web::kRepaint) {
+            read_locale_settings();
+            separator_read = true;
+            if (kind == web::kLocale) continue;
+        }
         switch (kind) {
             case web::kClick: {
                 TButton* button = web::button_of(values[0]);

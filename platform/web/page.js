@@ -771,6 +771,8 @@ mergeInto(LibraryManager.library, {
     requestAnimationFrame(function() {
       window.talvoFirstPaint = performance.now();
       document.documentElement.dataset.painted = '1';
+      // Taken once this frame is drawn: what waits for the first frame can come now.
+      Page.post(Page.kinds.locale);
     });
     Page.watch_view();
   },

@@ -806,6 +806,37 @@ const cases = [
     },
   },
   {
+    name: 'a click before the first frame is drawn: the run writes the browser\'s separator',
+    // The first frame is held back, and with it what the page does once it is drawn.
+    initScript: () => {
+      const request = window.requestAnimationFrame.bind(window);
+      window.__heldFrames = [];
+      window.requestAnimationFrame = (f) => (window.__heldFrames ? window.__heldFrames.push(f)
+        : request(f));
+      window.__releaseFrames = () => {
+        const held = window.__heldFrames;
+        window.__heldFrames = null;
+        held.forEach((f) => request(f));
+      };
+    },
+    waitPainted: false,
+    async body(page) {
+      await waitFor(page, () => !!document.getElementById('Button2') &&
+                      document.getElementById('Edit15').value === '0', null,
+                    'the controls and their first texts');
+      await setFields(page, { Edit1: '9', Edit5: '8', Edit9: '0' });
+      await click(page, 'Button2');
+      await waitFor(page, () => window.__talvoHandled.length > 0 ||
+                      document.getElementById('Edit7').value !== '', null,
+                    'DEPART to be taken before the first frame');
+      await page.evaluate(() => window.__releaseFrames());
+      await waitHandled(page, 'Button2', 1, 120);
+      const got = await outputs(page);
+      assert.deepEqual(got.boxes, galtonSim(9, 8, ','), "the boxes with the French browser's " +
+                       'comma');
+    },
+  },
+  {
     name: 'results menu: the right button on either board, in French, greyed before the first ' +
           'run has ended, during a later run, and the figure and statistics after a run of two ' +
           'heights',
@@ -1034,6 +1065,7 @@ async function runCase(browser, url, c, locale, screen) {
   const { context, page, problems } = await openPage(browser, url, {
     locale, viewport: screen?.viewport ?? c.viewport, hasTouch: screen?.hasTouch,
     isMobile: screen?.isMobile, context: c.context, initScript: c.initScript,
+    waitPainted: c.waitPainted ?? true,
   });
   let failure = null;
   try {
