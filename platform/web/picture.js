@@ -58,7 +58,7 @@ mergeInto(LibraryManager.library, {
       document.body.appendChild(a);
       a.click();
       a.remove();
-      // The browser has taken the file once the click's task is over.
+      // Kept a while: a browser may start the download after the click's task.
       setTimeout(function() { URL.revokeObjectURL(url); }, 60000);
     }
   },
