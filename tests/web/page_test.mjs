@@ -916,6 +916,21 @@ const cases = [
     },
   },
   {
+    // The statistics as the page computes them (its own reals, its Boost.Math policy, one thread
+    // for the simulated p) against the desktop's: a first run of each height, few drops to many.
+    name: "Copier les résultats at every height: the desktop's copy, statistics included",
+    context: { permissions: ['clipboard-read', 'clipboard-write'] },
+    runs: [[1, 3], [2, 7], [3, 40], [4, 333], [5, 2500], [6, 19], [7, 1000], [8, 77], [9, 5000]],
+    async body(page, locale, screen, [height, drops]) {
+      await run(page, height, drops, 0);
+      const want = desktop(['copy', String(height), String(drops), '0']).clipboard;
+      await page.focus('#Edit5');
+      await page.keyboard.press('Control+Shift+C');
+      assert.deepEqual(await waitCopied(page, 1), ['clipboard'], 'written to the clipboard');
+      assert.equal((await readClipboard(page)).text, want.text, "the text against the desktop's");
+    },
+  },
+  {
     name: "Copier les résultats: the clipboard's text and HTML are the desktop's copy of the run",
     context: { permissions: ['clipboard-read', 'clipboard-write'] },
     async body(page) {
@@ -1061,7 +1076,7 @@ const cases = [
 
 // --- Running them ----------------------------------------------------------------------------
 
-async function runCase(browser, url, c, locale, screen) {
+async function runCase(browser, url, c, locale, screen, variant) {
   const { context, page, problems } = await openPage(browser, url, {
     locale, viewport: screen?.viewport ?? c.viewport, hasTouch: screen?.hasTouch,
     isMobile: screen?.isMobile, context: c.context, initScript: c.initScript,
@@ -1069,7 +1084,7 @@ async function runCase(browser, url, c, locale, screen) {
   });
   let failure = null;
   try {
-    await c.body(page, locale, screen);
+    await c.body(page, locale, screen, variant);
   } catch (e) {
     failure = e;
   } finally {
@@ -1100,13 +1115,14 @@ async function main() {
   let passed = 0;
   try {
     for (const c of chosen) {
-      for (const [locale, screen] of (c.locales ?? ['fr-FR']).flatMap(
-        (l) => (c.screens ?? [undefined]).map((s) => [l, s]))) {
+      for (const [locale, screen, variant] of (c.locales ?? ['fr-FR']).flatMap(
+        (l) => (c.screens ?? [undefined]).flatMap(
+          (s) => (c.runs ?? [undefined]).map((r) => [l, s, r])))) {
         const name = c.locales ? `${c.name} [${locale}]` : screen ? `${c.name} [${screen.name}]`
-          : c.name;
+          : variant ? `${c.name} [${variant.join(' ')}]` : c.name;
         const start = performance.now();
         try {
-          await runCase(browser, url, c, locale, screen);
+          await runCase(browser, url, c, locale, screen, variant);
           ++passed;
           console.log(`ok    ${name} (${((performance.now() - start) / 1000).toFixed(1)} s)`);
         } catch (e) {
