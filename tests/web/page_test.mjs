@@ -448,67 +448,6 @@ async function svgTexts(page, bytes) {
   }, bytes.toString('utf8'));
 }
 
-// A run's figure saved from the page in both formats, against galton-sim's of the same run:
-// the PNG drawn by the browser against Qt's, the SVG and galton-sim's drawn by the browser alike.
-function figureCase(height, drops) {
-  return {
-    name: `Enregistrer l'histogramme…: height ${height}, ${drops} drops, as PNG and SVG under ` +
-          "the desktop's names, against galton-sim's figure of the run",
-    async body(page) {
-      await run(page, height, drops, 0);
-      const layout = desktop(['figure', String(height), String(drops), '0']).figure;
-      const size = { width: layout.width, height: layout.height };
-      const base = `planche-hauteur-${height}-${drops}-laches`;
-      const measured = [];
-      const files = {};
-      for (const [format, open] of [['png', 'the menu'], ['svg', 'Ctrl+S']]) {
-        if (open === 'the menu') {
-          await chooseFromMenu(page, 1);
-        } else {
-          await page.focus('#Edit5');
-          await page.keyboard.press('Control+S');
-        }
-        await waitFor(page, () => document.getElementById('page-dialog')?.open === true, null,
-                      `the save dialog to open from ${open}`);
-        const dialog = await page.evaluate(() => ({
-          title: document.getElementById('page-dialog-title').textContent,
-          advice: document.getElementById('page-dialog-advice').textContent,
-          buttons: [...document.querySelectorAll('#page-dialog button')]
-            .map((b) => b.textContent),
-          focus: document.activeElement.dataset.format,
-        }));
-        assert.equal(dialog.title, "Enregistrer l'histogramme", 'the dialog title');
-        assert.deepEqual(dialog.buttons, ['Image PNG (*.png)', 'Image SVG (*.svg)', 'Annuler'],
-                         "the dialog's buttons");
-        assert.ok(dialog.advice.includes(`« ${base}.png »`) &&
-                  dialog.advice.includes(`« ${base}.svg »`), `the names said: ${dialog.advice}`);
-        assert.equal(dialog.focus, 'png', 'the focus on the first format');
-        const got = await downloadFigure(page, format);
-        assert.equal(got.name, `${base}.${format}`, 'the file name');
-        files[format] = got.bytes;
-        await waitFor(page, () => !document.getElementById('page-dialog').open, null,
-                      'the dialog to close once the file is given');
-        const type = format === 'png' ? 'image/png' : 'image/svg+xml';
-        const want = { type, bytes: simFigure(height, drops, format) };
-        const compared = await comparePictures(page, { type, bytes: got.bytes }, want, size,
-                                               layout.texts);
-        if (format === 'png')
-          assert.deepEqual(compared.natural[0], [size.width, size.height], "the PNG's size");
-        // Measured: 3 levels on the edges of fractional shapes between the browser's PNG and
-        // Qt's, none between the SVGs; texts' ink 2 px apart at most.
-        measured.push(assertSameFigure(format.toUpperCase(), compared, 8, 2));
-      }
-      const svg = await svgTexts(page, files.svg);
-      const sim = await svgTexts(page, simFigure(height, drops, 'svg'));
-      assert.equal(svg.error, null, 'the SVG parses');
-      assert.deepEqual([svg.title, svg.description], [layout.title, layout.description],
-                       "the SVG's title and description");
-      assert.deepEqual([svg.width, svg.height], [sim.width, sim.height], 'its printed size');
-      assert.deepEqual(svg.texts, layout.texts.map((t) => t.text), 'its texts, in order');
-      console.log(`      measured: ${measured.join("; ")}`);
-    },
-  };
-}
 
 // --- The cases -----------------------------------------------------------------------------
 
@@ -1038,8 +977,66 @@ const cases = [
       await assertOnScreen(page, '#error-box-ok', 'its OK button');
     },
   },
-  figureCase(9, 100),
-  figureCase(1, 30),
+  {
+    // The PNG drawn by the browser against Qt's; the SVG and galton-sim's both drawn by the
+    // browser.
+    name: "Enregistrer l'histogramme…: a run's figure as PNG and SVG under the desktop's names, " +
+          "against galton-sim's figure of the run",
+    runs: [[9, 100], [1, 30]],
+    async body(page, locale, screen, [height, drops]) {
+      await run(page, height, drops, 0);
+      const layout = desktop(['figure', String(height), String(drops), '0']).figure;
+      const size = { width: layout.width, height: layout.height };
+      const base = `planche-hauteur-${height}-${drops}-laches`;
+      const measured = [];
+      const files = {};
+      for (const [format, open] of [['png', 'the menu'], ['svg', 'Ctrl+S']]) {
+        if (open === 'the menu') {
+          await chooseFromMenu(page, 1);
+        } else {
+          await page.focus('#Edit5');
+          await page.keyboard.press('Control+S');
+        }
+        await waitFor(page, () => document.getElementById('page-dialog')?.open === true, null,
+                      `the save dialog to open from ${open}`);
+        const dialog = await page.evaluate(() => ({
+          title: document.getElementById('page-dialog-title').textContent,
+          advice: document.getElementById('page-dialog-advice').textContent,
+          buttons: [...document.querySelectorAll('#page-dialog button')]
+            .map((b) => b.textContent),
+          focus: document.activeElement.dataset.format,
+        }));
+        assert.equal(dialog.title, "Enregistrer l'histogramme", 'the dialog title');
+        assert.deepEqual(dialog.buttons, ['Image PNG (*.png)', 'Image SVG (*.svg)', 'Annuler'],
+                         "the dialog's buttons");
+        assert.ok(dialog.advice.includes(`« ${base}.png »`) &&
+                  dialog.advice.includes(`« ${base}.svg »`), `the names said: ${dialog.advice}`);
+        assert.equal(dialog.focus, 'png', 'the focus on the first format');
+        const got = await downloadFigure(page, format);
+        assert.equal(got.name, `${base}.${format}`, 'the file name');
+        files[format] = got.bytes;
+        await waitFor(page, () => !document.getElementById('page-dialog').open, null,
+                      'the dialog to close once the file is given');
+        const type = format === 'png' ? 'image/png' : 'image/svg+xml';
+        const want = { type, bytes: simFigure(height, drops, format) };
+        const compared = await comparePictures(page, { type, bytes: got.bytes }, want, size,
+                                               layout.texts);
+        if (format === 'png')
+          assert.deepEqual(compared.natural[0], [size.width, size.height], "the PNG's size");
+        // Measured: 3 levels on the edges of fractional shapes between the browser's PNG and
+        // Qt's, none between the SVGs; texts' ink 2 px apart at most.
+        measured.push(assertSameFigure(format.toUpperCase(), compared, 8, 2));
+      }
+      const svg = await svgTexts(page, files.svg);
+      const sim = await svgTexts(page, simFigure(height, drops, 'svg'));
+      assert.equal(svg.error, null, 'the SVG parses');
+      assert.deepEqual([svg.title, svg.description], [layout.title, layout.description],
+                       "the SVG's title and description");
+      assert.deepEqual([svg.width, svg.height], [sim.width, sim.height], 'its printed size');
+      assert.deepEqual(svg.texts, layout.texts.map((t) => t.text), 'its texts, in order');
+      console.log(`      measured: ${measured.join("; ")}`);
+    },
+  },
   {
     name: "Statistiques de la dernière série…: the desktop's values and sentences, each named, " +
           'Tab and Escape',
