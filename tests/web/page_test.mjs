@@ -332,7 +332,8 @@ async function assertOnScreen(page, selector, what) {
   }, selector);
   const [l, t, r, b] = got.box, [sl, st, sr, sb] = got.screen;
   assert.ok(l >= sl - 0.5 && t >= st - 0.5 && r <= sr + 0.5 && b <= sb + 0.5,
-            `${what}: ${got.box.map(Math.round)} not within the screen ${got.screen.map(Math.round)}`);
+            `${what}: ${got.box.map(Math.round)} not within the screen ` +
+            `${got.screen.map(Math.round)}`);
 }
 
 // Opens the results menu from the keyboard on PREPARER and chooses `item`.
