@@ -1,10 +1,13 @@
 #include "analysis/statistics.h"
 
+#include "model/extended.h"
+
 #include <algorithm>
 #include <atomic>
 #include <boost/math/distributions/binomial.hpp>
 #include <boost/math/distributions/chi_squared.hpp>
 #include <boost/random/binomial_distribution.hpp>
+#include <cfloat>
 #include <cmath>
 #include <thread>
 #include <vector>
@@ -21,6 +24,15 @@ std::array<std::uint64_t, 10> binomial_row(std::int32_t height) {
         }
     }
     return row;
+}
+
+// The drops' bins added up exactly, so that the mean is rounded once.
+std::uint64_t sum_of_bins(const Counts& effectifs) {
+    std::uint64_t total = 0;
+    for (std::size_t k = 0; k < effectifs.size(); ++k) {
+        total += k * static_cast<std::uint64_t>(effectifs[k]);
+    }
+    return total;
 }
 
 // SplitMix64: a small generator with a 2^64 period whose streams are cheap to place apart.
@@ -121,6 +133,37 @@ double simulated_p(std::int32_t height, const Counts& effectifs, std::int32_t dr
 
 }  // namespace
 
+template <class Real>
+Spread run_spread(std::int32_t height, const Counts& effectifs, std::int32_t drops) {
+    const Real n(drops);
+    // Below 2^53: exact as a double.
+    const Real mean = Real(static_cast<double>(sum_of_bins(effectifs))) / n;
+    Real squares(0);
+    for (std::size_t k = 0; k < effectifs.size(); ++k) {
+        const Real d = Real(static_cast<std::int32_t>(k)) - mean;
+        squares = squares + Real(effectifs[k]) * d * d;
+    }
+    Spread spread;
+    spread.ecart_type = sqrt(squares / n).to_double();
+
+    const std::array<std::uint64_t, 10> row = binomial_row(height);
+    const Real scale(std::ldexp(1.0, -height));  // a power of two: an exact product
+    Real khi2(0);
+    for (std::int32_t k = 0; k <= height; ++k) {
+        const auto i = static_cast<std::size_t>(k);
+        const Real expected = n * Real(static_cast<std::int32_t>(row[i])) * scale;
+        const Real d = Real(effectifs[i]) - expected;
+        khi2 = khi2 + d * d / expected;
+    }
+    spread.khi2 = khi2.to_double();
+    return spread;
+}
+
+template Spread run_spread<model::SoftExtended>(std::int32_t, const Counts&, std::int32_t);
+#if LDBL_MANT_DIG == 64
+template Spread run_spread<model::NativeExtended>(std::int32_t, const Counts&, std::int32_t);
+#endif
+
 std::array<double, 10> binomial_percentages(std::int32_t height) {
     const std::array<std::uint64_t, 10> row = binomial_row(height);
     std::array<double, 10> percentages{};
@@ -134,19 +177,10 @@ std::array<double, 10> binomial_percentages(std::int32_t height) {
 Statistics statistics(std::int32_t height, const Counts& effectifs, std::int32_t drops,
                       std::int32_t simulations, int threads) {
     Statistics st;
-    const auto n = static_cast<long double>(drops);
-    std::uint64_t bins_total = 0;  // exact, so the mean is rounded once
-    for (std::size_t k = 0; k < effectifs.size(); ++k) {
-        bins_total += k * static_cast<std::uint64_t>(effectifs[k]);
-    }
+    const std::uint64_t bins_total = sum_of_bins(effectifs);
     st.moyenne = static_cast<double>(bins_total) / static_cast<double>(drops);
-    const long double mean = static_cast<long double>(bins_total) / n;
-    long double squares = 0;
-    for (std::size_t k = 0; k < effectifs.size(); ++k) {
-        const long double d = static_cast<long double>(k) - mean;
-        squares += static_cast<long double>(effectifs[k]) * d * d;
-    }
-    st.ecart_type = static_cast<double>(std::sqrt(squares / n));
+    const Spread spread = run_spread<model::Extended>(height, effectifs, drops);
+    st.ecart_type = spread.ecart_type;
 
     // Right steps S of n E: the same distance from n E / 2 on either side, min(S, n E - S) or
     // fewer on one side, as many on the other.
@@ -162,15 +196,7 @@ Statistics statistics(std::int32_t height, const Counts& effectifs, std::int32_t
     st.theorie_ecart_type = std::sqrt(static_cast<double>(height)) / 2;
     st.theorie_frequences = binomial_percentages(height);
 
-    const std::array<std::uint64_t, 10> row = binomial_row(height);
-    long double khi2 = 0;
-    for (std::int32_t k = 0; k <= height; ++k) {
-        const auto i = static_cast<std::size_t>(k);
-        const long double expected = std::ldexp(n * static_cast<long double>(row[i]), -height);
-        const long double d = static_cast<long double>(effectifs[i]) - expected;
-        khi2 += d * d / expected;
-    }
-    st.khi2 = static_cast<double>(khi2);
+    st.khi2 = spread.khi2;
     st.ddl = height;
     const boost::math::chi_squared_distribution<double> law(height);
     st.p = boost::math::cdf(boost::math::complement(law, st.khi2));

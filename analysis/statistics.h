@@ -49,6 +49,16 @@ constexpr std::int64_t drops_before_repeat(std::int32_t height) {
 // C(E, k) / 2^E * 100 for bins 0 to E, 0 beyond; `height` from 1 to 9.
 std::array<double, 10> binomial_percentages(std::int32_t height);
 
+// The deviation and Pearson's statistic of a run, each computed in Real (a type of
+// model/extended.h) and rounded to double once. statistics() takes model::Extended; its two
+// formats give the same bits.
+struct Spread {
+    double ecart_type = 0;
+    double khi2 = 0;
+};
+template <class Real>
+Spread run_spread(std::int32_t height, const Counts& effectifs, std::int32_t drops);
+
 // `height` from 1 to 9, `drops` at least 1 and equal to the sum of the counts, `simulations`
 // at least `min_simulations`. The simulated p comes from a generator of its own with a fixed
 // seed, so it is the same for the same counts on any number of `threads` (0: one per core).

@@ -231,6 +231,33 @@ SoftExtended operator/(const SoftExtended& a, const SoftExtended& b) {
                             last != 0);
 }
 
+SoftExtended sqrt(const SoftExtended& a) {
+    assert(a.is_zero() || !a.negative());
+    if (a.is_zero()) {
+        return a;
+    }
+    // The mantissa widened to 127 or 128 bits so that the exponent left is even: its root has
+    // exactly 64 bits.
+    const int widen = (a.exponent() & 1) != 0 ? 63 : 64;
+    u128 rest = u128{a.mantissa()} << widen;
+    // Digit by digit: root is the integer part of the root, rest what is left of the radicand.
+    u128 root = 0;
+    for (u128 bit = u128{1} << 126; bit != 0; bit >>= 2) {
+        if (rest >= root + bit) {
+            rest -= root + bit;
+            root = (root >> 1) + bit;
+        } else {
+            root >>= 1;
+        }
+    }
+    // The root is above root + 1/2 when the rest exceeds root (the rest is an integer, and an
+    // integer radicand never lies halfway: no exact ties). Below that bit, something is left
+    // unless the root was exact.
+    const bool above_half = rest > root;
+    const auto exponent = static_cast<std::int32_t>((std::int64_t{a.exponent()} - widen) / 2);
+    return round_to_64_bits(false, (root << 1) | (above_half ? 1 : 0), exponent - 1, rest != 0);
+}
+
 std::int32_t round_half_even(double value) { return round_half_even_real(value); }
 std::int32_t round_half_even(long double value) { return round_half_even_real(value); }
 

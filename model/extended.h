@@ -8,6 +8,7 @@
 #pragma once
 
 #include <array>
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <limits>
@@ -43,6 +44,8 @@ public:
     friend SoftExtended operator*(const SoftExtended& a, const SoftExtended& b);
     // b must not be zero.
     friend SoftExtended operator/(const SoftExtended& a, const SoftExtended& b);
+    // a must not be below zero; the root of -0 is -0.
+    friend SoftExtended sqrt(const SoftExtended& a);
 
 private:
     bool negative_ = false;
@@ -85,6 +88,7 @@ public:
     friend NativeExtended operator/(NativeExtended a, NativeExtended b) {
         return from_long_double(a.value_ / b.value_);
     }
+    friend NativeExtended sqrt(NativeExtended a) { return from_long_double(std::sqrt(a.value_)); }
 
 private:
     long double value_ = 0.0L;

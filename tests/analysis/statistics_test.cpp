@@ -2,19 +2,26 @@
 // apart from the code: the mean, deviation and statistic with exact fractions in Python (the
 // deviation as the square root of the exact variance, rounded once), the law's percentages and
 // moments by hand, p from the closed forms of the chi-square tail below, and the simulated p
-// against the exact probability over every way of sharing the drops out.
+// against the exact probability over every way of sharing the drops out. The deviation and the
+// statistic to the last bit, in both extended formats.
 
 #include "analysis/statistics.h"
 
 #include <gtest/gtest.h>
 
 #include <array>
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <limits>
 #include <numbers>
 #include <numeric>
+#include <random>
+#include <tuple>
 #include <vector>
+
+#include "model/extended.h"
 
 namespace {
 
@@ -133,6 +140,102 @@ TEST(Statistics, SmallRunsAgainstTheLaw) {
         EXPECT_DOUBLE_EQ(st.khi2, c.khi2) << c.name;
         EXPECT_EQ(st.ddl, c.height) << c.name;
         EXPECT_NEAR(st.p, chi_square_tail(c.height, c.khi2), 1e-14) << c.name;
+    }
+}
+
+// Runs whose last bit depends on the arithmetic: each value worked out in Python with exact
+// fractions, every operation in the program's order rounded to a 64-bit mantissa (ties to even),
+// the root correctly rounded to it, and the end to double. Each run has one of the two a bit away
+// with 113-bit steps, or with its products taken in another order.
+TEST(Statistics, DeviationAndStatisticToTheLastBit) {
+    struct Case {
+        std::int32_t height;
+        Counts effectifs;
+        double ecart_type, khi2;
+    };
+    const std::vector<Case> cases = {
+        {6,
+         {9548, 58105, 144864, 193257, 144424, 58164, 9715},
+         1.225151315856054,
+         4.240035356975479},
+        {7,
+         {4779, 34271, 102809, 171213, 170521, 102962, 34321, 5052},
+         1.3241868716235285,
+         11.370499330213546},
+        {1, {266559, 265391}, 0.49999879472932174, 2.564571858257355},
+        {5, {20400, 102926, 205838, 205630, 102899, 20384}, 1.1168624296450709, 3.243171543755518},
+        {3, {67517, 202325, 202956, 67704}, 0.8662286991871778, 1.330982432380762},
+        {6,
+         {11625, 68879, 170923, 228195, 171499, 68778, 11416},
+         1.2266672832515495,
+         7.515238987303693},
+        {6, {49, 363, 917, 1229, 901, 383, 66}, 1.2219797690615337, 3.8616171954964176},
+    };
+    for (const Case& c : cases) {
+        const std::int32_t drops = std::accumulate(c.effectifs.begin(), c.effectifs.end(), 0);
+        const analysis::Statistics st =
+            analysis::statistics(c.height, c.effectifs, drops, analysis::min_simulations);
+        const analysis::Spread soft =
+            analysis::run_spread<model::SoftExtended>(c.height, c.effectifs, drops);
+        for (const auto& [name, got, expected] :
+             {std::tuple{"ecart_type", st.ecart_type, c.ecart_type},
+              std::tuple{"khi2", st.khi2, c.khi2},
+              std::tuple{"ecart_type in software", soft.ecart_type, c.ecart_type},
+              std::tuple{"khi2 in software", soft.khi2, c.khi2}}) {
+            EXPECT_EQ(std::bit_cast<std::uint64_t>(got), std::bit_cast<std::uint64_t>(expected))
+                << name << ", height " << c.height << ", " << drops << " drops: " << got;
+        }
+    }
+}
+
+// The software format where the x87 one is at hand: the same bits on random runs of every
+// height and size, and on the extremes.
+TEST(Statistics, SoftwareExtendedGivesTheNativeBits) {
+    if (!model::native_extended_available) {
+        GTEST_SKIP() << "long double is not the 80-bit format here";
+    }
+    struct Run {
+        std::int32_t height;
+        Counts effectifs;
+    };
+    constexpr std::int32_t int_max = std::numeric_limits<std::int32_t>::max();
+    std::vector<Run> runs = {
+        {1, {1}},
+        {9, {0, 0, 0, 0, 0, 0, 0, 0, 0, 1}},
+        {9, {0, 0, 0, 0, 0, 0, 0, 0, 0, int_max}},
+        {1, {int_max / 2, int_max / 2 + 1}},
+        {9, {int_max / 10, int_max / 10, int_max / 10, int_max / 10, int_max / 10, int_max / 10,
+             int_max / 10, int_max / 10, int_max / 10, int_max / 10}},
+        {3, {1000000, 0, 0, 1000000}},
+    };
+    std::mt19937_64 random(20261221);
+    for (int i = 0; i < 200000; ++i) {
+        Run run{static_cast<std::int32_t>(random() % 9) + 1, {}};
+        const auto drops = static_cast<std::int32_t>(
+            i % 2 ? random() % 1000000 + 1 : std::exp2(std::ldexp(random() >> 11, -53) * 20));
+        // Bin by bin from the law, as the board shares drops out; now and then a lopsided run.
+        std::int32_t left = drops;
+        for (std::int32_t k = 0; k < run.height && left > 0; ++k) {
+            const double share = i % 16 == 0 ? 0.9 : 1.0 / (run.height + 1 - k);
+            run.effectifs[static_cast<std::size_t>(k)] =
+                std::binomial_distribution<std::int32_t>(left, share)(random);
+            left -= run.effectifs[static_cast<std::size_t>(k)];
+        }
+        run.effectifs[static_cast<std::size_t>(run.height)] += left;
+        runs.push_back(run);
+    }
+    for (const Run& run : runs) {
+        const std::int32_t drops = std::accumulate(run.effectifs.begin(), run.effectifs.end(), 0);
+        const analysis::Spread soft =
+            analysis::run_spread<model::SoftExtended>(run.height, run.effectifs, drops);
+        const analysis::Spread native =  // model::NativeExtended here
+            analysis::run_spread<model::Extended>(run.height, run.effectifs, drops);
+        ASSERT_EQ(std::bit_cast<std::uint64_t>(soft.ecart_type),
+                  std::bit_cast<std::uint64_t>(native.ecart_type))
+            << "height " << run.height << ", " << drops << " drops";
+        ASSERT_EQ(std::bit_cast<std::uint64_t>(soft.khi2),
+                  std::bit_cast<std::uint64_t>(native.khi2))
+            << "height " << run.height << ", " << drops << " drops";
     }
 }
 

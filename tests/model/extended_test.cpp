@@ -100,6 +100,22 @@ TYPED_TEST(BothFormats, RoundsToInt32HalvesToEven) {
     }
 }
 
+TYPED_TEST(BothFormats, SquareRoots) {
+    struct Case {
+        double value, root;
+    };
+    const std::vector<Case> cases = {
+        {4, 2},     {6.25, 2.5},   {0.5, 0.7071067811865476}, {2, 1.4142135623730951},
+        {10, 3.1622776601683795},  {1e-300, 1e-150},          {1e300, 9.9999999999999998e+149},
+        {0.0, 0.0}, {-0.0, -0.0},
+    };
+    for (const Case& c : cases) {
+        const double root = sqrt(TypeParam(c.value)).to_double();
+        EXPECT_EQ(std::bit_cast<std::uint64_t>(root), std::bit_cast<std::uint64_t>(c.root))
+            << "sqrt " << c.value << " gave " << root;
+    }
+}
+
 TEST(RoundHalfEven, Doubles) {
     struct Case {
         double value;
@@ -254,6 +270,80 @@ TEST_F(AgainstNative, ExactTiesInAdditionAtEveryDistance) {
     const auto one = SoftExtended(1);
     EXPECT_TRUE(same(one - one, NativeExtended(1) - NativeExtended(1)));  // +0
     EXPECT_TRUE(same(SoftExtended(-0.0) + SoftExtended(-0.0), NativeExtended(-0.0) + NativeExtended(-0.0)));
+}
+
+// Square roots around the places where rounding goes wrong, each at exponents of both parities
+// up to the ends of the x87 range. Near halfway: roots a hair above or below halfway between two
+// 64-bit mantissas (the radicand's bits from 2-adic square roots of small c: (2r + 1)^2 is
+// m 2^66 + c, or m 2^65 + c at an odd exponent). A root is never exactly halfway.
+TEST_F(AgainstNative, SquareRootEdgeCases) {
+    struct Case {
+        const char* name;
+        std::uint64_t mantissa;
+        bool odd;            // the exponent the root is given for: odd, or even
+        std::uint64_t root;  // its mantissa, correctly rounded; 0: only against the x87 one
+    };
+    const std::uint64_t top = std::uint64_t{1} << 63;
+    const std::vector<Case> cases = {
+        {"a power of two", top, true, top},
+        {"twice a power of two", top, false, 0xB504F333F9DE6484u},
+        {"the largest 32-bit square", 0xFFFFFFFE00000001u, false, 0xFFFFFFFF00000000u},
+        {"just above it", 0xFFFFFFFE00000002u, false, 0},
+        {"just below it", 0xFFFFFFFE00000000u, false, 0},
+        {"9", 0x9000000000000000u, false, 0xC000000000000000u},
+        {"just above 9", 0x9000000000000001u, false, 0},
+        {"just below 9", 0x8FFFFFFFFFFFFFFFu, false, 0},
+        {"the largest mantissa", ~std::uint64_t{0}, true, 0},
+        {"just above the power", top | 1, true, 0},
+        {"near halfway, below by the least: c 1", ~std::uint64_t{0}, false, ~std::uint64_t{0}},
+        {"near halfway, below: c 9", 0xFFFFFFFFFFFFFFFDu, false, 0xFFFFFFFFFFFFFFFEu},
+        {"near halfway, below: c 17", 0x8BCE3DE45B55F259u, false, 0xBD2EDF0666166C8Bu},
+        {"near halfway, above: c -7", 0xE6F077A8C3DC6DCAu, false, 0xF325A24E31B39FA6u},
+        {"near halfway, above: c -15", 0x9CED2B13E0BAF4ACu, false, 0xC86EB53FC108DD94u},
+        {"near halfway, above: c -23", 0xBFB0DA538135A2AAu, false, 0xDD862077061349EAu},
+        {"near halfway, below by the least, odd: c 1", top | 1, true, top},
+        {"near halfway, below, odd: c 9", top | 3, true, top | 1},
+        {"near halfway, above an even root, odd: c -7", 0x9AFF217C5D831DB3u, true,
+         0x8CDA5DB1CE4C605Bu},
+        {"near halfway, above an even root, odd: c -23", 0xCE3CF1DCDDF789DBu, true,
+         0xA279DF88F9ECB617u},
+        {"near halfway, above an even root, odd: c -31", 0xFD0126ABFE973B88u, true,
+         0xB3F507BA11D0ABB9u},
+    };
+    // From 2^-16382 to just below 2^16384, the x87 format's normal values.
+    const std::array<std::int32_t, 4> odd_exponents = {-16445, -63, 1, 16319};
+    const std::array<std::int32_t, 4> even_exponents = {-16444, -64, 0, 16320};
+    for (const Case& c : cases) {
+        for (const std::int32_t e : c.odd ? odd_exponents : even_exponents) {
+            const auto value = SoftExtended::from_parts(false, c.mantissa, e);
+            const SoftExtended root = sqrt(value);
+            EXPECT_TRUE(same(root, sqrt(native(value)))) << c.name << ", exponent " << e;
+            if (c.root != 0) {
+                // m 2^e is m 2^w 2^(e - w) with e - w even: 63 or 64 more bits, a 64-bit root.
+                const std::int32_t root_exponent = (e - (c.odd ? 63 : 64)) / 2;
+                EXPECT_EQ(root.mantissa(), c.root) << c.name << ", exponent " << e;
+                EXPECT_EQ(root.exponent(), root_exponent) << c.name << ", exponent " << e;
+            }
+        }
+    }
+    EXPECT_TRUE(same(sqrt(SoftExtended(0.0)), sqrt(NativeExtended(0.0))));
+    EXPECT_TRUE(same(sqrt(SoftExtended(-0.0)), sqrt(NativeExtended(-0.0))));
+}
+
+TEST_F(AgainstNative, SquareRoots) {
+    for (int i = 0; i < 500000; ++i) {
+        std::uint64_t m = mantissa();
+        if (i % 4 == 0) {  // a square of up to 32 bits and its neighbours: exact roots or nearly
+            const std::uint64_t r = (random() >> 32) | (std::uint64_t{1} << 31);
+            m = r * r + (random() % 3) - 1;
+            m <<= std::countl_zero(m);
+        }
+        // Mostly the exponents of the program's values, now and then anywhere in the x87 range.
+        const auto e = i % 8 == 0 ? static_cast<std::int32_t>(random() % 32766) - 16445
+                                  : static_cast<std::int32_t>(random() % 200) - 163;
+        const auto value = SoftExtended::from_parts(false, m, e);
+        ASSERT_TRUE(same(sqrt(value), sqrt(native(value)))) << "case " << i;
+    }
 }
 
 // Every percentage of a run of up to 2000 drops, and sums of the ten stored frequencies.

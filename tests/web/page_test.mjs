@@ -894,6 +894,20 @@ const cases = [
       assert.deepEqual(await readClipboard(page), got, 'Ctrl+Maj+C: the same copy');
     },
   },
+  // First runs whose deviation or chi-square, as the copy writes it, ends in another digit when
+  // computed with the page's own long double (113 bits, not the desktop's 64).
+  ...[[1, 110483, 'the deviation'], [8, 7337, 'the chi-square']].map(([height, drops, what]) => ({
+    name: `Copier les résultats: ${what} of ${drops} drops from ${height} to the desktop's last ` +
+          'digit',
+    context: { permissions: ['clipboard-read', 'clipboard-write'] },
+    async body(page) {
+      await run(page, height, drops, 0);
+      const want = desktop(['copy', String(height), String(drops), '0']).clipboard;
+      await chooseFromMenu(page, 0);
+      assert.deepEqual(await waitCopied(page, 1), ['clipboard'], 'written to the clipboard');
+      assert.equal((await readClipboard(page)).text, want.text, "the text against the desktop's");
+    },
+  })),
   {
     name: 'Copier les résultats where the browser refuses the clipboard: the table selected ' +
           'in a dialog',
