@@ -857,10 +857,13 @@ const cases = [
   },
   {
     // The statistics as the page computes them (its own reals, its Boost.Math policy, one thread
-    // for the simulated p) against the desktop's: a first run of each height, few drops to many.
+    // for the simulated p) against the desktop's: a first run of each height, few drops to many,
+    // and two runs whose deviation (1, 110 483) or chi-square (8, 7 337) ends in another digit
+    // when computed in the page's long double (113 bits, not the desktop's 64).
     name: "Copier les résultats at every height: the desktop's copy, statistics included",
     context: { permissions: ['clipboard-read', 'clipboard-write'] },
-    runs: [[1, 3], [2, 7], [3, 40], [4, 333], [5, 2500], [6, 19], [7, 1000], [8, 77], [9, 5000]],
+    runs: [[1, 3], [2, 7], [3, 40], [4, 333], [5, 2500], [6, 19], [7, 1000], [8, 77], [9, 5000],
+           [1, 110483], [8, 7337]],
     async body(page, locale, screen, [height, drops]) {
       await run(page, height, drops, 0);
       const want = desktop(['copy', String(height), String(drops), '0']).clipboard;
@@ -894,20 +897,6 @@ const cases = [
       assert.deepEqual(await readClipboard(page), got, 'Ctrl+Maj+C: the same copy');
     },
   },
-  // First runs whose deviation or chi-square, as the copy writes it, ends in another digit when
-  // computed with the page's own long double (113 bits, not the desktop's 64).
-  ...[[1, 110483, 'the deviation'], [8, 7337, 'the chi-square']].map(([height, drops, what]) => ({
-    name: `Copier les résultats: ${what} of ${drops} drops from ${height} to the desktop's last ` +
-          'digit',
-    context: { permissions: ['clipboard-read', 'clipboard-write'] },
-    async body(page) {
-      await run(page, height, drops, 0);
-      const want = desktop(['copy', String(height), String(drops), '0']).clipboard;
-      await chooseFromMenu(page, 0);
-      assert.deepEqual(await waitCopied(page, 1), ['clipboard'], 'written to the clipboard');
-      assert.equal((await readClipboard(page)).text, want.text, "the text against the desktop's");
-    },
-  })),
   {
     name: 'Copier les résultats where the browser refuses the clipboard: the table selected ' +
           'in a dialog',
