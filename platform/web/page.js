@@ -137,6 +137,9 @@ mergeInto(LibraryManager.library, {
       box.style.bottom = 'auto';
       box.style.maxWidth = Math.max(0, Math.min(widest, s.width - 20)) + 'px';
       box.style.maxHeight = Math.max(0, s.height - 20) + 'px';
+      // Measured from the screen's corner: its width is the room it has from its left edge.
+      box.style.left = s.left + 'px';
+      box.style.top = s.top + 'px';
       var r = box.getBoundingClientRect();
       box.style.left = (s.left + Math.max(0, (s.width - r.width) / 2)) + 'px';
       box.style.top = (s.top + Math.max(0, (s.height - r.height) / 2)) + 'px';
