@@ -259,6 +259,7 @@ mergeInto(LibraryManager.library, {
         document.body.appendChild(box);
       }
       if (box.open) box.close();
+      box.removeAttribute('aria-describedby');
       document.getElementById('page-dialog-title').textContent = title;
       document.getElementById('page-dialog-close').textContent = close;
       var body = document.getElementById('page-dialog-body');
@@ -449,6 +450,7 @@ mergeInto(LibraryManager.library, {
       line.id = 'page-dialog-advice';
       line.style.margin = '0 0 8px';
       line.textContent = words.advice;
+      d.box.setAttribute('aria-describedby', line.id);
       var table = document.createElement('div');
       table.id = 'page-dialog-copy';
       table.tabIndex = 0;

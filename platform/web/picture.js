@@ -161,6 +161,7 @@ mergeInto(LibraryManager.library, {
     line.id = 'page-dialog-advice';
     line.style.cssText = 'margin:0 0 10px;max-width:420px';
     line.textContent = UTF8ToString(advice);
+    d.box.setAttribute('aria-describedby', line.id);
     var row = document.createElement('div');
     row.style.cssText = 'display:flex;gap:8px;flex-wrap:wrap';
     for (var i = 0; i < count; ++i) {

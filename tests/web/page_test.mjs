@@ -1016,6 +1016,9 @@ const cases = [
         assert.ok(dialog.advice.includes(`« ${base}.png »`) &&
                   dialog.advice.includes(`« ${base}.svg »`), `the names said: ${dialog.advice}`);
         assert.equal(dialog.focus, 'png', 'the focus on the first format');
+        const node = await axNode(page, '#page-dialog');
+        assert.deepEqual([node.role, node.name, node.description],
+                         ['dialog', dialog.title, dialog.advice], 'the dialog as read aloud');
         const got = await downloadFigure(page, format);
         assert.equal(got.name, `${base}.${format}`, 'the file name');
         files[format] = got.bytes;
