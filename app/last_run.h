@@ -4,6 +4,9 @@
 
 #include <optional>
 
+#include <string>
+
+#include "analysis/figure_layout.h"
 #include "analysis/statistics.h"
 #include "app/results.h"
 #include "app/run_listener.h"
@@ -20,7 +23,15 @@ public:
     // The statistics of the last run, computed once.
     const analysis::Statistics& statistics();
 
+    // The last run as "Copier les résultats" gives it: its bins, and its statistics when it
+    // follows a single law, in the window's decimal separator.
+    Table copied_table();
+    // What its figure shows; the run follows a single law.
+    analysis::FigureData figure_data();
+
 protected:
+    static const std::string& separator();
+
     // A finished run to show, and no run under way.
     bool ready() const { return !running_ && last_.has_value(); }
     // The same, of a run that follows a single law.

@@ -23,8 +23,6 @@ using platform::to_qstring;
 
 namespace {
 
-const std::string& separator() { return platform::Application()->DecimalSeparator(); }
-
 struct FigureFormat {
     const char* extension;
     const char* filter;
@@ -128,8 +126,7 @@ analysis::Statistics ResultsMenu::compute_statistics(const RunResults& run) {
 
 void ResultsMenu::copy() {
     if (!ready()) return;
-    const Table table =
-        results_table(*last_, has_law(*last_) ? &statistics() : nullptr, separator());
+    const Table table = copied_table();
     auto* data = new QMimeData;
     data->setText(to_qstring(tab_separated(table)));
     data->setHtml(to_qstring(html_table(table)));
@@ -164,8 +161,7 @@ void ResultsMenu::save() {
     QString path = dialog.selectedFiles().first();
     if (QFileInfo(path).suffix().compare(extension, Qt::CaseInsensitive) != 0)
         path += "." + extension;
-    const std::string cause = analysis::write_figure(
-        path.toStdString(), {last_->height, last_->drops, last_->frequences, statistics()});
+    const std::string cause = analysis::write_figure(path.toStdString(), figure_data());
     if (!cause.empty())
         throw platform::Exception("L'histogramme n'a pas pu être enregistré dans « " +
                                   path.toStdString() + " » : " + cause);

@@ -9,8 +9,6 @@
 
 namespace {
 
-const std::string& separator() { return platform::Application()->DecimalSeparator(); }
-
 std::vector<const char*> c_strings(const std::vector<std::string>& texts) {
     std::vector<const char*> out;
     for (const std::string& t : texts) out.push_back(t.c_str());
@@ -70,8 +68,7 @@ analysis::Statistics ResultsMenu::compute_statistics(const RunResults& run) {
 
 void ResultsMenu::copy() {
     if (!ready()) return;
-    const Table table =
-        results_table(*last_, has_law(*last_) ? &statistics() : nullptr, separator());
+    const Table table = copied_table();
     page_copy(tab_separated(table).c_str(), html_table(table).c_str(), "Copier les résultats",
               "Le navigateur ne laisse pas cette page écrire dans le presse-papiers : le tableau "
               "est sélectionné, copiez-le avec Ctrl+C.",
@@ -82,7 +79,7 @@ void ResultsMenu::copy() {
 // default names.
 void ResultsMenu::save() {
     if (!ready_with_law()) return;
-    draw(analysis::figure_layout({last_->height, last_->drops, last_->frequences, statistics()}));
+    draw(analysis::figure_layout(figure_data()));
     const std::string png = default_figure_name(*last_, "png");
     const std::string svg = default_figure_name(*last_, "svg");
     const std::vector<std::string> formats = {"png", "svg"};

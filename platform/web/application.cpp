@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <chrono>
-#include <cstdlib>
 #include <string>
 
 #include "platform/web/page.h"
@@ -22,15 +21,9 @@ constexpr double kComputeShare = 0.85;
 // What a pause may take from its end to make up for the time of coming back, in milliseconds.
 constexpr double kMostLateness = 0.5;
 
-std::string taken(char* text) {
-    std::string copy(text ? text : "");
-    std::free(text);
-    return copy;
-}
-
 // The first character of the browser language's decimal separator.
 std::string page_separator() {
-    const std::string point = taken(page_decimal_separator());
+    const std::string point = web::taken(page_decimal_separator());
     if (point.empty()) return ".";
     std::size_t length = 1;
     const auto lead = static_cast<unsigned char>(point[0]);
@@ -55,7 +48,7 @@ void show_error_box_modal(const std::string& caption, const std::string& text) {
 class TApplication::EventReceiver {};
 
 TApplication::TApplication()
-    : title_(taken(page_title())),
+    : title_(web::taken(page_title())),
       locale_source_(page_separator),
       error_box_(show_error_box_modal) {
     g_application = this;

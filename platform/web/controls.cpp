@@ -1,6 +1,5 @@
 #include "platform/controls.h"
 
-#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -60,10 +59,7 @@ TEdit::TEdit(TForm& owner, std::string name, TBounds bounds, TFont font, int tab
 
 std::string TEdit::Text() const {
     if (pending_) return *pending_;
-    char* text = page_edit_text(Name.c_str());
-    std::string copy(text);
-    std::free(text);
-    return copy;
+    return web::taken(page_edit_text(Name.c_str()));
 }
 
 // Nothing reaches the screen before the program gives the page back: the text goes into the
@@ -96,10 +92,7 @@ TButton::TButton(TForm& owner, std::string name, TBounds bounds, TFont font, int
 }
 
 std::string TButton::Caption() const {
-    char* text = page_caption(Name.c_str());
-    std::string copy(text);
-    std::free(text);
-    return copy;
+    return web::taken(page_caption(Name.c_str()));
 }
 
 TLabel::TLabel(TForm& owner, std::string name, int left, int top, TFont font, std::string caption)

@@ -3,6 +3,8 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdlib>
+#include <string>
 
 extern "C" {
 void page_create_form(const char* caption, std::uint32_t colour);
@@ -41,6 +43,13 @@ void page_show_error(const char* caption, const char* text);
 }
 
 namespace platform::web {
+
+// A text the page malloc'd, copied and freed.
+inline std::string taken(char* text) {
+    std::string copy(text ? text : "");
+    std::free(text);
+    return copy;
+}
 
 // What the page queues, in the order it happened.
 enum EventKind : int {

@@ -31,11 +31,10 @@ mergeInto(LibraryManager.library, {
       }
     },
 
-    font: function(px) {
-      // The designer's face is not on these computers; these have its metrics, as on the
-      // desktop, and one of them is on every system.
-      return px + 'px "Liberation Sans", Arimo, Arial, Helvetica, sans-serif';
-    },
+    // The designer's face is not on these computers; these have its metrics, as on the
+    // desktop, and one of them is on every system.
+    family: '"Liberation Sans", Arimo, Arial, Helvetica, sans-serif',
+    font: function(px) { return px + 'px ' + Page.family; },
 
     // A control's element, named as the control, at its place in the client area (a negative size
     // is the element's own).
@@ -237,15 +236,16 @@ mergeInto(LibraryManager.library, {
       e.stopPropagation();
     },
 
-    // The page's own dialog, emptied and titled; its parts go into dialog.body.
-    dialog: function(title, close) {
+    // The page's own dialog, emptied and titled; its parts go into dialog.body. An `advice` line
+    // heads it and describes it.
+    dialog: function(title, close, advice) {
       var box = document.getElementById('page-dialog');
       if (!box) {
         box = document.createElement('dialog');
         box.id = 'page-dialog';
         box.setAttribute('aria-labelledby', 'page-dialog-title');
         box.style.cssText = 'padding:0;border:1px solid #888;box-shadow:0 4px 16px rgba(0,0,0,.35);' +
-          'font:12px "Liberation Sans",Arimo,Arial,Helvetica,sans-serif;background:#fff;' +
+          'font:' + Page.font(12) + ';background:#fff;' +
 
           'display:none;flex-direction:column';
         box.innerHTML = '<h1 id="page-dialog-title" style="margin:0;padding:6px 10px;' +
@@ -264,7 +264,16 @@ mergeInto(LibraryManager.library, {
       document.getElementById('page-dialog-close').textContent = close;
       var body = document.getElementById('page-dialog-body');
       body.textContent = '';
-      return {box: box, body: body};
+      var line = null;
+      if (advice) {
+        line = document.createElement('p');
+        line.id = 'page-dialog-advice';
+        line.style.cssText = 'margin:0 0 8px;max-width:420px';
+        line.textContent = advice;
+        body.appendChild(line);
+        box.setAttribute('aria-describedby', line.id);
+      }
+      return {box: box, body: body, advice: line};
     },
 
     show_dialog: function() {
@@ -302,7 +311,7 @@ mergeInto(LibraryManager.library, {
     el.hidden = true;
     el.style.cssText = 'position:fixed;z-index:10;min-width:200px;padding:2px 0;background:#f0f0f0;' +
       'border:1px solid #979797;box-shadow:2px 2px 4px rgba(0,0,0,.3);' +
-      'font:12px "Liberation Sans",Arimo,Arial,Helvetica,sans-serif;user-select:none';
+      'font:' + Page.font(12) + ';user-select:none';
     var m = {el: el, items: [], back: null};
     for (var i = 0; i < count; ++i) {
       var item = document.createElement('div');
@@ -445,17 +454,11 @@ mergeInto(LibraryManager.library, {
     // The table selected in a dialog, for the user to copy: both types go as the browser's own
     // copy of a selection.
     var by_hand = function() {
-      var d = PageMenu.dialog(words.title, words.close);
-      var line = document.createElement('p');
-      line.id = 'page-dialog-advice';
-      line.style.margin = '0 0 8px';
-      line.textContent = words.advice;
-      d.box.setAttribute('aria-describedby', line.id);
+      var d = PageMenu.dialog(words.title, words.close, words.advice);
       var table = document.createElement('div');
       table.id = 'page-dialog-copy';
       table.tabIndex = 0;
       table.innerHTML = h;
-      d.body.appendChild(line);
       d.body.appendChild(table);
       PageMenu.show_dialog();
       table.focus();

@@ -21,8 +21,6 @@ mergeInto(LibraryManager.library, {
     // Numbers as SVG writes them: no exponent, no trailing zeros.
     n: function(v) { return String(Math.round(v * 1e4) / 1e4); },
 
-    family: '"Liberation Sans", Arimo, Arial, Helvetica, sans-serif',
-
     svg_text: function() {
       var h = PagePicture.head, n = PagePicture.n;
       var mm = function(px) { return (px / PagePicture.svg_dpi * 25.4).toFixed(3) + 'mm'; };
@@ -122,7 +120,7 @@ mergeInto(LibraryManager.library, {
   page_picture_text: function(text, x, y, width, height, align, px, bold, colour, upward) {
     var c = PagePicture.ctx, n = PagePicture.n;
     var t = UTF8ToString(text);
-    var font = (bold ? 'bold ' : '') + px + 'px ' + PagePicture.family;
+    var font = (bold ? 'bold ' : '') + Page.font(px);
     c.save();
     c.font = font;
     c.fillStyle = PagePicture.rgb(colour);
@@ -145,7 +143,7 @@ mergeInto(LibraryManager.library, {
     c.restore();
     PagePicture.svg.push('<text transform="translate(' + n(cx) + ' ' + n(cy) + ')' +
                          (upward ? ' rotate(-90)' : '') + '" x="' + n(tx) + '" y="' + n(ty) +
-                         '" font-family=\'' + PagePicture.family + '\' font-size="' + px + '"' +
+                         '" font-family=\'' + Page.family + '\' font-size="' + px + '"' +
                          (bold ? ' font-weight="bold"' : '') + ' fill="' +
                          PagePicture.rgb(colour) + '" text-anchor="' +
                          ['start', 'middle', 'end'][align] + '" xml:space="preserve">' +
@@ -156,12 +154,8 @@ mergeInto(LibraryManager.library, {
   // its name; `advice` says where the browser puts it.
   page_picture_offer__deps: ['$PagePicture'],
   page_picture_offer: function(title, advice, formats, names, labels, count, close) {
-    var d = PageMenu.dialog(UTF8ToString(title), UTF8ToString(close));
-    var line = document.createElement('p');
-    line.id = 'page-dialog-advice';
-    line.style.cssText = 'margin:0 0 10px;max-width:420px';
-    line.textContent = UTF8ToString(advice);
-    d.box.setAttribute('aria-describedby', line.id);
+    var d = PageMenu.dialog(UTF8ToString(title), UTF8ToString(close), UTF8ToString(advice));
+    var line = d.advice;
     var row = document.createElement('div');
     row.style.cssText = 'display:flex;gap:8px;flex-wrap:wrap';
     for (var i = 0; i < count; ++i) {
@@ -188,7 +182,6 @@ mergeInto(LibraryManager.library, {
       })(format, file);
       row.appendChild(button);
     }
-    d.body.appendChild(line);
     d.body.appendChild(row);
     PageMenu.show_dialog();
     row.firstChild.focus();

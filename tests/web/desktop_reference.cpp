@@ -148,9 +148,7 @@ json statistics_dialog(ResultsMenu& menu) {
 }
 
 json figure(ResultsMenu& menu) {
-    const RunResults& run = *menu.last_run();
-    const analysis::FigureLayout layout =
-        analysis::figure_layout({run.height, run.drops, run.frequences, menu.statistics()});
+    const analysis::FigureLayout layout = analysis::figure_layout(menu.figure_data());
     json texts = json::array();
     for (const analysis::Shape& shape : layout.shapes) {
         const auto* t = std::get_if<analysis::Text>(&shape);

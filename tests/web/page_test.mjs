@@ -347,6 +347,11 @@ async function chooseByKeys(page, item) {
   await waitHandled(page, `menu:${item}`, before + 1);
 }
 
+// Waits for the page's dialog to be open, or closed.
+async function waitDialog(page, open, what) {
+  await waitFor(page, (o) => !!document.getElementById('page-dialog')?.open === o, open, what);
+}
+
 // --- The figure ----------------------------------------------------------------------------
 
 // Downloads the figure in `format` from the open "Enregistrer l'histogramme" dialog.
@@ -926,8 +931,7 @@ const cases = [
       assert.deepEqual(await dialogTable(page, '#page-dialog-copy'), rows,
                        "the dialog's table against the desktop's copy");
       await page.keyboard.press('Escape');
-      await waitFor(page, () => !document.getElementById('page-dialog').open, null,
-                    'the dialog to close on Escape');
+      await waitDialog(page, false, 'the dialog to close on Escape');
     },
   },
   {
@@ -941,8 +945,7 @@ const cases = [
       // Scrolled to the histogram, as a pupil who has just read the boxes.
       await page.evaluate(() => document.getElementById('Edit15').scrollIntoView());
       await chooseByKeys(page, 2);
-      await waitFor(page, () => document.getElementById('page-dialog')?.open === true, null,
-                    'the statistics dialog to open');
+      await waitDialog(page, true, 'the statistics dialog to open');
       await assertOnScreen(page, '#page-dialog', 'the statistics dialog');
       await assertOnScreen(page, '#page-dialog-close', 'its close button');
       const scrolls = await page.evaluate(() => {
@@ -966,8 +969,7 @@ const cases = [
       }
       await page.keyboard.press('Escape');
       await chooseByKeys(page, 1);
-      await waitFor(page, () => document.getElementById('page-dialog')?.open === true, null,
-                    'the save dialog to open');
+      await waitDialog(page, true, 'the save dialog to open');
       await assertOnScreen(page, '#page-dialog', 'the save dialog');
       await assertOnScreen(page, '#page-dialog button[data-format="svg"]', 'its SVG button');
       await page.keyboard.press('Escape');
@@ -1001,8 +1003,7 @@ const cases = [
           await page.focus('#Edit5');
           await page.keyboard.press('Control+S');
         }
-        await waitFor(page, () => document.getElementById('page-dialog')?.open === true, null,
-                      `the save dialog to open from ${open}`);
+        await waitDialog(page, true, `the save dialog to open from ${open}`);
         const dialog = await page.evaluate(() => ({
           title: document.getElementById('page-dialog-title').textContent,
           advice: document.getElementById('page-dialog-advice').textContent,
@@ -1022,8 +1023,7 @@ const cases = [
         const got = await downloadFigure(page, format);
         assert.equal(got.name, `${base}.${format}`, 'the file name');
         files[format] = got.bytes;
-        await waitFor(page, () => !document.getElementById('page-dialog').open, null,
-                      'the dialog to close once the file is given');
+        await waitDialog(page, false, 'the dialog to close once the file is given');
         const type = format === 'png' ? 'image/png' : 'image/svg+xml';
         const want = { type, bytes: simFigure(height, drops, format) };
         const compared = await comparePictures(page, { type, bytes: got.bytes }, want, size,
@@ -1051,8 +1051,7 @@ const cases = [
       await run(page, 9, 100, 0);
       const want = desktop(['statistics', '9', '100', '0']).statistics;
       await chooseFromMenu(page, 2);
-      await waitFor(page, () => document.getElementById('page-dialog')?.open === true, null,
-                    'the statistics dialog to open');
+      await waitDialog(page, true, 'the statistics dialog to open');
       const named = await page.evaluate(() => [...document.querySelectorAll(
         '#page-dialog [aria-label]:not(table)')].map((e) => ({ name: e.getAttribute('aria-label'),
                                                               text: e.textContent })));
@@ -1072,8 +1071,7 @@ const cases = [
       assert.equal(await page.evaluate(() => document.activeElement.id), 'page-dialog-close',
                    'then the close button');
       await page.keyboard.press('Escape');
-      await waitFor(page, () => !document.getElementById('page-dialog').open, null,
-                    'the dialog to close on Escape');
+      await waitDialog(page, false, 'the dialog to close on Escape');
     },
   },
 ];
