@@ -604,7 +604,11 @@ const cases = [
       await page.keyboard.down('Enter');
       await page.keyboard.up('Enter');
       await waitHandled(page, 'Button2', 3);
-      await page.evaluate(() => new Promise((r) => setTimeout(r, 300)));
+      // The page handles its events in order: once a later press of another button has been
+      // handled, a fourth press of DEPART would have been handled before it.
+      await page.focus('#Button1');
+      await page.keyboard.press('Space');
+      await waitHandled(page, 'Button1', 1);
       assert.equal((await handledEvents(page)).filter((e) => e.id === 'Button2').length, 3,
                    'three presses: Space, Enter, and the held Enter once');
       assert.equal(await page.inputValue('#Edit7'), '3', 'each press ran the 3 drops');
