@@ -9,7 +9,9 @@
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -30,10 +32,11 @@ using galton_sim_tests::own_folder;
 using galton_sim_tests::read_file;
 
 enum class Stdout {
-    pipe,          // read to the end
-    full,          // /dev/full
-    reader_quits,  // a pipe whose reader closes it after the first line
-    terminal,      // a pseudo-terminal, stderr too
+    pipe,           // read to the end
+    full,           // /dev/full
+    reader_quits,   // a pipe whose reader closes it after the first line
+    terminal,       // a pseudo-terminal, stderr too
+    terminal_only,  // a pseudo-terminal, stderr to a file
 };
 
 struct Launch {
@@ -43,23 +46,65 @@ struct Launch {
     long file_size_limit = -1;  // bytes a file may grow to, SIGXFSZ ignored
     std::string program = GALTON_SIM;
     bool as_nobody = false;  // run by the user nobody: for root, whom no folder refuses
+    // On a terminal: its output held back from the start, as by Ctrl-S, until galton-sim is
+    // seen waiting to write to it, then for this long more. What galton-sim does after that
+    // write comes at least this long after it started, whatever the machine's speed.
+    std::chrono::milliseconds held{0};
+    std::vector<std::pair<std::string, std::string>> environment{};  // set for galton-sim
 };
 
 struct Result {
     int status = -1;  // exit status; -1 for a signal, -2 when it had to be stopped
+    int signal = 0;   // the signal that ended it
     std::string out, err;
+    std::chrono::duration<double> took{};  // from before it started to after it ended
 };
+
+bool on_terminal(Stdout out) { return out == Stdout::terminal || out == Stdout::terminal_only; }
+
+// Whether `child` has ended, leaving it to be waited for.
+bool ended(pid_t child) {
+    siginfo_t info{};
+    return waitid(P_PID, static_cast<id_t>(child), &info, WEXITED | WNOHANG | WNOWAIT) == 0 &&
+           info.si_pid == child;
+}
+
+// Waits until `child`'s main thread is in a write to its stdout or stderr, as the kernel says
+// in /proc; false, with the reason, when it ends first or cannot be watched.
+bool wait_until_writing(pid_t child, std::chrono::steady_clock::time_point deadline) {
+    const std::string path = "/proc/" + std::to_string(child) + "/syscall";
+    while (std::chrono::steady_clock::now() < deadline && !ended(child)) {
+        std::ifstream in(path);
+        std::string call;
+        if (!(in >> call)) {
+            ADD_FAILURE() << "cannot read " << path << ": " << std::strerror(errno);
+            return false;
+        }
+        std::string fd;
+        if (call == std::to_string(SYS_write) && in >> fd && (fd == "0x1" || fd == "0x2")) {
+            return true;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    ADD_FAILURE() << "galton-sim never waited to write to the terminal";
+    return false;
+}
 
 constexpr auto limit = std::chrono::seconds(120);
 
 // Runs galton-sim as described, stopping it when it runs past `limit`.
 Result launch(const Launch& l) {
+    const auto start = std::chrono::steady_clock::now();
     const std::string err_path = own_folder() + "stderr";
     int pipe_fds[2] = {-1, -1};
     int master = -1, slave = -1;
-    if (l.out == Stdout::terminal) {
+    if (on_terminal(l.out)) {
         if (openpty(&master, &slave, nullptr, nullptr, nullptr) != 0) {
             ADD_FAILURE() << "no pseudo-terminal: " << std::strerror(errno);
+            return {};
+        }
+        if (l.held.count() > 0 && tcflow(slave, TCOOFF) != 0) {
+            ADD_FAILURE() << "cannot hold the terminal's output: " << std::strerror(errno);
             return {};
         }
     } else if (l.out != Stdout::full && pipe(pipe_fds) != 0) {
@@ -74,18 +119,22 @@ Result launch(const Launch& l) {
 
     const pid_t child = fork();
     if (child == 0) {
-        if (l.out == Stdout::terminal) {
+        if (on_terminal(l.out)) {
             setsid();
             ioctl(slave, TIOCSCTTY, 0);
             dup2(slave, STDOUT_FILENO);
+        } else if (l.out == Stdout::full) {
+            dup2(open("/dev/full", O_WRONLY), STDOUT_FILENO);
+        } else {
+            dup2(pipe_fds[1], STDOUT_FILENO);
+        }
+        if (l.out == Stdout::terminal) {
             dup2(slave, STDERR_FILENO);
         } else {
-            if (l.out == Stdout::full) {
-                dup2(open("/dev/full", O_WRONLY), STDOUT_FILENO);
-            } else {
-                dup2(pipe_fds[1], STDOUT_FILENO);
-            }
             dup2(open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644), STDERR_FILENO);
+        }
+        for (const auto& [name, value] : l.environment) {
+            setenv(name.c_str(), value.c_str(), 1);
         }
         for (int fd = 3; fd < 256; ++fd) close(fd);
         signal(SIGPIPE, l.ignore_sigpipe ? SIG_IGN : SIG_DFL);
@@ -109,8 +158,14 @@ Result launch(const Launch& l) {
     }
     Result r;
     const auto deadline = std::chrono::steady_clock::now() + limit;
-    const int read_fd = l.out == Stdout::terminal ? master : pipe_fds[0];
-    if (l.out == Stdout::terminal) close(slave);
+    const int read_fd = on_terminal(l.out) ? master : pipe_fds[0];
+    if (l.held.count() > 0 && on_terminal(l.out) && wait_until_writing(child, deadline)) {
+        std::this_thread::sleep_for(l.held);
+    }
+    if (on_terminal(l.out)) {
+        if (l.held.count() > 0) tcflow(slave, TCOON);
+        close(slave);
+    }
     if (pipe_fds[1] >= 0) close(pipe_fds[1]);
     if (read_fd >= 0) {
         fcntl(read_fd, F_SETFL, O_NONBLOCK);
@@ -141,7 +196,9 @@ Result launch(const Launch& l) {
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
+    r.took = std::chrono::steady_clock::now() - start;
     r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    r.signal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
     if (l.out == Stdout::terminal) {
         r.err = r.out;
     } else {
@@ -283,69 +340,66 @@ TEST(GaltonSimFaults, FigureFolderThatTakesNoFile) {
     EXPECT_EQ(r.out, "");
 }
 
+// The terminal as a user's screen shows it: its "\r\n" for each "\n".
+std::string as_on_terminal(const std::string& text) {
+    std::string shown;
+    for (const char c : text) shown += c == '\n' ? std::string("\r\n") : std::string(1, c);
+    return shown;
+}
+
+// Two short runs, the first one's output held back by the terminal: the second begins as long
+// after galton-sim started as the test holds it.
+const std::vector<std::string> two_runs = {"--height", "9", "--drops", "1000000", "--runs", "2"};
+
 // On a terminal, the progress line shows once the runs have taken a second, reaches 100 % at
 // the end of each run it shows in, and is gone before each line of the output: the screen shows
-// the output and nothing else.
+// the output and nothing else. Held a second, the second run is past it, however short.
 TEST(GaltonSimFaults, ProgressOnATerminal) {
-    const std::vector<std::string> slow = {"--height", "9", "--drops",   "2147483647",
-                                           "--runs",   "2", "--threads", "1"};
-    const std::string warning =
-        "galton-sim : attention : au-delà de 477218588 lâchés à la hauteur 9, le générateur "
-        "répète ses tirages\n";
-    const Result piped = launch({slow});
-    ASSERT_EQ(piped.status, 0);
-    EXPECT_EQ(piped.err, warning) << "no progress when stderr is not a terminal";
+    using namespace std::chrono_literals;
+    const Result elsewhere = launch({.args = two_runs, .out = Stdout::terminal_only, .held = 1s});
+    ASSERT_EQ(elsewhere.status, 0);
+    EXPECT_EQ(elsewhere.err, "") << "no progress when stderr is not a terminal";
 
     for (const char* format : {"text", "json"}) {
-        auto args = slow;
+        auto args = two_runs;
         args.insert(args.end(), {"--format", format});
-        const Result on_terminal = launch({args, Stdout::terminal});
+        const Result on_terminal = launch({.args = args, .out = Stdout::terminal, .held = 1s});
         ASSERT_EQ(on_terminal.status, 0) << format;
         const std::string& transcript = on_terminal.out;
-        bool shown = false;
+        EXPECT_NE(transcript.find("galton-sim : série 2, "), std::string::npos)
+            << format << ": no progress in " << transcript;
         for (const char* run : {"série 1, ", "série 2, "}) {
             if (transcript.find(std::string("galton-sim : ") + run) == std::string::npos) continue;
-            shown = true;
             EXPECT_NE(transcript.find(std::string("galton-sim : ") + run + "100 % des lâchés"),
                       std::string::npos)
                 << format << ", " << run << "never at 100 %:\n"
                 << transcript;
         }
-        EXPECT_TRUE(shown) << format << ": no progress in " << transcript;
-        // The same on any number of threads, so worked out on all of them.
-        const Result expected =
-            launch({{"--height", "9", "--drops", "2147483647", "--runs", "2", "--format", format}});
-        EXPECT_EQ(screen(transcript), warning + expected.out) << format << ":\n" << transcript;
+        const Result expected = launch({args});
+        EXPECT_EQ(screen(transcript), expected.out) << format << ":\n" << transcript;
     }
 }
 
 // A run that ends within a second shows no progress at all: not even a line cleared at once,
-// which the screen would not keep but a terminal shows for a moment. So the raw bytes.
+// which the screen would not keep but a terminal shows for a moment. So the raw bytes. Held
+// half a second, the second run begins well into that second; the launch is judged once it has
+// ended within the second, which a loaded machine may take a few tries to give.
 TEST(GaltonSimFaults, NoProgressOnAShortRunOnATerminal) {
-    // Long enough for the runs to report their progress (ten times a second), short enough to
-    // end within the second: aimed at half a second, again on a slower machine.
-    std::int64_t drops = 300'000'000;
-    for (int attempt = 1; attempt <= 8; ++attempt) {
-        const std::vector<std::string> args = {"--height",  "9", "--drops", std::to_string(drops),
-                                               "--threads", "1"};
-        const auto start = std::chrono::steady_clock::now();
-        const Result on_terminal = launch({args, Stdout::terminal});
-        const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+    using namespace std::chrono_literals;
+    const Result piped = launch({two_runs});
+    ASSERT_EQ(piped.status, 0);
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    for (int attempt = 1; std::chrono::steady_clock::now() < deadline; ++attempt) {
+        const Result on_terminal =
+            launch({.args = two_runs, .out = Stdout::terminal, .held = 500ms});
         ASSERT_EQ(on_terminal.status, 0);
-        if (took.count() < 1.0) {
-            const Result piped = launch({args});
-            ASSERT_EQ(piped.status, 0);
-            std::string expected;  // a terminal writes "\n" as "\r\n"
-            for (const char c : piped.out)
-                expected += c == '\n' ? std::string("\r\n") : std::string(1, c);
-            EXPECT_EQ(on_terminal.out, expected) << drops << " drops in " << took.count() << " s";
-            if (took.count() >= 0.2) return;
+        if (on_terminal.took < 1s) {
+            EXPECT_EQ(on_terminal.out, as_on_terminal(piped.out))
+                << "attempt " << attempt << ", " << on_terminal.took.count() << " s";
+            return;
         }
-        // Below the drops at which the generator repeats itself, and its warning.
-        drops = std::clamp<std::int64_t>(static_cast<std::int64_t>(drops * 0.5 / took.count()),
-                                         1'000'000, 477'000'000);
     }
-    FAIL() << "no run took between 0.2 s and 1 s";
+    FAIL() << "no launch ended within a second in " << limit.count() << " s";
 }
 
 }  // namespace
