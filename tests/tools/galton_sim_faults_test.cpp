@@ -7,6 +7,7 @@
 #include <pty.h>
 #include <pwd.h>
 #include <signal.h>
+#include <spawn.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
@@ -20,6 +21,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -63,7 +65,7 @@ struct Result {
 bool on_terminal(Stdout out) { return out == Stdout::terminal || out == Stdout::terminal_only; }
 
 // Whether `child` has ended, leaving it to be waited for.
-bool ended(pid_t child) {
+bool has_ended(pid_t child) {
     siginfo_t info{};
     return waitid(P_PID, static_cast<id_t>(child), &info, WEXITED | WNOHANG | WNOWAIT) == 0 &&
            info.si_pid == child;
@@ -73,7 +75,7 @@ bool ended(pid_t child) {
 // in /proc; false, with the reason, when it ends first or cannot be watched.
 bool wait_until_writing(pid_t child, std::chrono::steady_clock::time_point deadline) {
     const std::string path = "/proc/" + std::to_string(child) + "/syscall";
-    while (std::chrono::steady_clock::now() < deadline && !ended(child)) {
+    while (std::chrono::steady_clock::now() < deadline && !has_ended(child)) {
         std::ifstream in(path);
         std::string call;
         if (!(in >> call)) {
@@ -207,6 +209,57 @@ Result launch(const Launch& l) {
     return r;
 }
 
+// Whether galton-sim is still at work once it has used `cpu` of processor time, when it is
+// stopped; if it ends sooner, false, with how it ended in `ended`.
+bool still_working(const std::vector<std::string>& args, std::chrono::milliseconds cpu,
+                   Result& ended) {
+    const std::string err_path = own_folder() + "stderr";
+    std::vector<std::string> words = {GALTON_SIM};
+    words.insert(words.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (std::string& w : words) argv.push_back(w.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t files;
+    posix_spawn_file_actions_init(&files);
+    posix_spawn_file_actions_addopen(&files, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&files, STDERR_FILENO, err_path.c_str(),
+                                     O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    pid_t child = -1;
+    const int error = posix_spawn(&child, argv[0], &files, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&files);
+    if (error != 0) {
+        ADD_FAILURE() << "cannot run " << argv[0] << ": " << std::strerror(error);
+        return false;
+    }
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    const double ticks = static_cast<double>(sysconf(_SC_CLK_TCK));
+    while (!has_ended(child)) {
+        // User and system time are the 14th and 15th fields, the 2nd being the name in brackets.
+        std::ifstream stat("/proc/" + std::to_string(child) + "/stat");
+        std::string line;
+        std::getline(stat, line);
+        std::istringstream fields(line.substr(line.rfind(')') + 2));
+        std::string skipped;
+        for (int field = 3; field < 14; ++field) fields >> skipped;
+        double user = 0, system = 0;
+        fields >> user >> system;
+        const bool used = (user + system) / ticks >= std::chrono::duration<double>(cpu).count();
+        if (used || std::chrono::steady_clock::now() >= deadline) {
+            kill(child, SIGKILL);
+            waitpid(child, nullptr, 0);
+            if (!used) ADD_FAILURE() << "galton-sim computed nothing in " << limit.count() << " s";
+            return used;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    ended.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    ended.signal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
+    ended.err = read_file(err_path);
+    return false;
+}
+
 // The screen a terminal shows for `bytes`: carriage return, erase to the end of the line and
 // newline as a terminal does them (a terminal writes "\n" as "\r\n").
 std::string screen(const std::string& bytes) {
@@ -338,6 +391,48 @@ TEST(GaltonSimFaults, FigureFolderThatTakesNoFile) {
     EXPECT_EQ(r.err, "galton-sim : --figure : impossible d'écrire dans le dossier '" +
                          folder.string() + "' : permission refusée (voir --help)\n");
     EXPECT_EQ(r.out, "");
+}
+
+// A signal that ends galton-sim while it tries the figure's folder, between the making and the
+// removing of its file there, leaves the folder as it was: the signal is acted upon once the
+// file is gone. Raised for certain at that moment, by a library preloaded into galton-sim.
+TEST(GaltonSimFaults, SignalWhileTryingTheFigureFolder) {
+    const std::filesystem::path folder = own_folder() + "signalled";
+    const char* asan = std::getenv("ASAN_OPTIONS");
+    for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
+        std::filesystem::remove_all(folder);
+        std::filesystem::create_directory(folder);
+        Launch l;
+        l.args = {"--height", "9",        "--drops",
+                  "1000",     "--figure", (folder / "planche.png").string()};
+        // The sanitizers' runtime would refuse a library loaded before it.
+        l.environment = {
+            {"LD_PRELOAD", RAISE_ON_UNLINK},
+            {"RAISE_ON_UNLINK", std::to_string(signal)},
+            {"ASAN_OPTIONS", std::string(asan ? asan : "") + ":verify_asan_link_order=0"}};
+        const Result r = launch(l);
+        EXPECT_EQ(r.signal, signal)
+            << strsignal(signal) << ", status " << r.status << ": " << r.err;
+        EXPECT_EQ(r.out, "") << strsignal(signal);
+        std::vector<std::string> left;
+        for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+            left.push_back(entry.path().filename().string());
+        }
+        EXPECT_EQ(left, std::vector<std::string>{}) << strsignal(signal);
+    }
+    std::filesystem::remove_all(folder);
+}
+
+// The simulated p from the most samples a command line can ask for is worked out: galton-sim
+// used to count their blocks past the largest int and abort at once. Stopped once well at work,
+// since it would take minutes.
+TEST(GaltonSimFaults, MostSimulations) {
+    using namespace std::chrono_literals;
+    Result ended;
+    EXPECT_TRUE(still_working({"--height", "9", "--drops", "10", "--stats", "--simulations",
+                               "2147483647", "--threads", "1"},
+                              300ms, ended))
+        << "status " << ended.status << ", signal " << ended.signal << ": " << ended.err;
 }
 
 // The terminal as a user's screen shows it: its "\r\n" for each "\n".
