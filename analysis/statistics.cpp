@@ -1,7 +1,5 @@
 #include "analysis/statistics.h"
 
-#include "model/extended.h"
-
 #include <algorithm>
 #include <atomic>
 #include <boost/math/distributions/binomial.hpp>
@@ -11,6 +9,8 @@
 #include <cmath>
 #include <thread>
 #include <vector>
+
+#include "model/extended.h"
 
 namespace analysis {
 
@@ -88,7 +88,8 @@ double simulated_p(std::int32_t height, const Counts& effectifs, std::int32_t dr
     const double observed = pearson(effectifs, expected, inverse, height);
     const double at_least = observed - 1e-12 * observed;  // ties within rounding count
 
-    const std::int32_t blocks = (simulations + block_samples - 1) / block_samples;
+    // Not rounded up by adding first: near the largest count, the sum would overflow.
+    const std::int32_t blocks = simulations / block_samples + (simulations % block_samples != 0);
     std::vector<std::int64_t> hits(static_cast<std::size_t>(blocks), 0);
     std::atomic<std::int32_t> next{0};
     const auto work = [&] {

@@ -28,7 +28,12 @@ namespace {
 // not one. It is cleared before anything else is written, to stdout or stderr.
 class Progress {
   public:
-    void start(std::int32_t run) { run_ = run; }
+    // Looked at as each run begins and ends too, not only during its drops: runs too short to
+    // report on would otherwise never show the line, however many of them follow one another.
+    void start(std::int32_t run) {
+        run_ = run;
+        show(0, 1);
+    }
 
     void show(std::uint64_t done, std::uint64_t drops) {
         if (shown_ || Clock::now() - start_ >= std::chrono::seconds(1)) {
@@ -36,12 +41,8 @@ class Progress {
         }
     }
 
-    // The run is done: 100 %, if the line is there.
-    void finish() {
-        if (shown_) {
-            draw(100);
-        }
-    }
+    // The run is done: 100 %.
+    void finish() { show(1, 1); }
 
     void clear() {
         if (shown_) {

@@ -1,12 +1,17 @@
 #include "tools/options.h"
 
+#include <pthread.h>
+#include <signal.h>
 #include <stdlib.h>
 #include <unistd.h>
 
 #include <CLI/CLI.hpp>
+#include <algorithm>
 #include <cerrno>
 #include <filesystem>
+#include <string_view>
 #include <thread>
+#include <vector>
 
 #include "analysis/figure.h"
 #include "platform/numbers.h"
@@ -68,7 +73,42 @@ std::int32_t default_threads() {
     return cores == 0 ? 1 : static_cast<std::int32_t>(std::min(cores, 1024u));
 }
 
-// The folder must exist and take a new file: found out now rather than after the runs.
+[[noreturn]] void name_too_long(const std::string& path) {
+    throw UsageError{"--figure : '" + path + "' : " + analysis::error_cause(ENAMETOOLONG)};
+}
+
+// Made and removed with the signals that end a program held back: one that comes in between
+// is acted upon once the file is gone, and leaves nothing in the user's folder.
+int try_new_file(std::string& name_template) {
+    sigset_t ending, before;
+    sigemptyset(&ending);
+    for (const int signal : {SIGHUP, SIGINT, SIGQUIT, SIGTERM}) {
+        sigaddset(&ending, signal);
+    }
+    pthread_sigmask(SIG_BLOCK, &ending, &before);
+    const int fd = mkstemp(name_template.data());
+    const int error = errno;
+    if (fd >= 0) {
+        close(fd);
+        unlink(name_template.c_str());
+    }
+    pthread_sigmask(SIG_SETMASK, &before, nullptr);
+    return fd >= 0 ? 0 : error;
+}
+
+// A name as long as the one the figure will have in its folder: its own for a new file; for an
+// older one replaced, that of its temporary file, a dot and six characters longer (QSaveFile).
+std::string probe_template(const std::string& path) {
+    const std::size_t name_start = path.rfind('/') + 1;  // 0 when there is no '/'
+    std::error_code error;
+    const std::size_t length =
+        path.size() - name_start + (std::filesystem::exists(path, error) ? 7 : 0);
+    std::string name = ".galton-sim-";
+    name.resize(std::max<std::size_t>(length, 7) - 6, '-');
+    return path.substr(0, name_start) + name + "XXXXXX";
+}
+
+// The folder must exist and take the figure: found out now rather than after the runs.
 void check_figure_folder(const std::string& path) {
     if (analysis::figure_format(path).empty()) {
         throw UsageError{"--figure : le nom du fichier doit finir par .svg ou .png"};
@@ -76,25 +116,48 @@ void check_figure_folder(const std::string& path) {
     std::error_code error;
     const std::filesystem::path folder = std::filesystem::absolute(path, error).parent_path();
     if (!std::filesystem::is_directory(folder, error)) {
+        if (error.value() == ENAMETOOLONG) {
+            name_too_long(path);
+        }
         throw UsageError{"--figure : pas de dossier '" + folder.string() + "'"};
     }
     if (std::filesystem::is_directory(path, error)) {
         throw UsageError{"--figure : '" + path + "' est un dossier"};
     }
-    // Tried with a file of its own, as the figure's temporary file will be made: rights alone do
-    // not tell, since root passes them everywhere and /proc takes no file whatever they say.
-    std::string probe = (folder / ".galton-sim-XXXXXX").string();
-    const int fd = mkstemp(probe.data());
-    if (fd < 0) {
-        const int error = errno;
+    // Tried with a file of its own: rights alone do not tell, since root passes them everywhere
+    // and /proc takes no file whatever they say; nor do they tell a name too long for the
+    // folder's file system, or a path too long for the system.
+    std::string probe = probe_template(path);
+    if (const int cause = try_new_file(probe); cause != 0) {
+        if (cause == ENAMETOOLONG) {
+            name_too_long(path);
+        }
         // The folder is there: a file in it is what cannot be.
         throw UsageError{"--figure : impossible d'écrire dans le dossier '" + folder.string() +
                          "' : " +
-                         (error == ENOENT ? std::string("il n'accepte pas de nouveau fichier")
-                                          : analysis::error_cause(error))};
+                         (cause == ENOENT ? std::string("il n'accepte pas de nouveau fichier")
+                                          : analysis::error_cause(cause))};
     }
-    close(fd);
-    unlink(probe.c_str());
+}
+
+// CLI11 would read "--stats=0" as the flag turned off, answer "--stats=x" in English, and give
+// "--height=" the next word as its value: a flag is given alone, and "=" is followed by a value.
+// Looked at before CLI11 reads the line; what follows "--" is no option.
+void check_equal_signs(int argc, const char* const* argv, const std::vector<CLI::Option*>& flags,
+                       const std::vector<CLI::Option*>& options) {
+    for (int i = 1; i < argc && std::string_view(argv[i]) != "--"; ++i) {
+        const std::string_view word = argv[i];
+        for (const CLI::Option* flag : flags) {
+            if (word.starts_with(flag->get_name() + "=")) {
+                throw UsageError{flag->get_name() + " : ne prend pas de valeur"};
+            }
+        }
+        for (const CLI::Option* option : options) {
+            if (word == option->get_name() + "=") {
+                throw UsageError{option->get_name() + " : valeur manquante"};
+            }
+        }
+    }
 }
 
 }  // namespace
@@ -106,37 +169,40 @@ Options parse(int argc, const char* const* argv) {
     app.allow_windows_style_options(false);
     app.option_defaults()->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
     std::string height, drops, runs, format, threads, simulations;
-    const std::vector<CLI::Option*> all = {
+    const std::vector<CLI::Option*> flags = {
         app.add_flag("--help", options.help),
         app.add_flag("--version", options.version),
-        app.add_option("--height", height),
-        app.add_option("--drops", drops),
-        app.add_option("--runs", runs),
         app.add_flag("--stats", options.stats),
-        app.add_option("--simulations", simulations),
-        app.add_option("--format", format),
         app.add_flag("--decimal-comma", options.decimal_comma),
-        app.add_option("--figure", options.figure),
+    };
+    const std::vector<CLI::Option*> with_value = {
+        app.add_option("--height", height),   app.add_option("--drops", drops),
+        app.add_option("--runs", runs),       app.add_option("--simulations", simulations),
+        app.add_option("--format", format),   app.add_option("--figure", options.figure),
         app.add_option("--threads", threads),
     };
     app.allow_extras();
+    check_equal_signs(argc, argv, flags, with_value);
     try {
         app.parse(argc, argv);
     } catch (const CLI::ArgumentMismatch& error) {
         // CLI11 names the option before a colon.
         const std::string what = error.what();
         throw UsageError{what.substr(0, what.find(':')) + " : valeur manquante"};
-    } catch (const CLI::ParseError& error) {
-        throw UsageError{error.what()};
+    } catch (const CLI::ParseError&) {
+        // Its English would be out of place; no other failure of its is known to come here.
+        throw UsageError{"ligne de commande illisible"};
     }
     if (const std::vector<std::string> extra = app.remaining(); !extra.empty()) {
         throw UsageError{
             (extra.front().rfind('-', 0) == 0 ? "option inconnue '" : "argument en trop '") +
             extra.front() + "'"};
     }
-    for (const CLI::Option* option : all) {
-        if (option->count() > 1) {
-            throw UsageError{option->get_name() + " : donnée plusieurs fois"};
+    for (const auto* group : {&flags, &with_value}) {
+        for (const CLI::Option* option : *group) {
+            if (option->count() > 1) {
+                throw UsageError{option->get_name() + " : donnée plusieurs fois"};
+            }
         }
     }
     if (options.help || options.version) {

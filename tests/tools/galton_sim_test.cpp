@@ -85,6 +85,19 @@ TEST(GaltonSim, ExactOutputAndStatus) {
         std::string out, err;
     };
     const std::string folder_png = own_folder() + "dossier.png";
+    // A name longer than a file system takes (255 bytes), and the longest it takes; a name
+    // that fits but not with the six characters and dot of the temporary file through which an
+    // older file is replaced; a path past the system's 4096 bytes, in folders that are there.
+    const std::string long_name = own_folder() + std::string(252, 'a') + ".png";
+    const std::string longest_name = own_folder() + std::string(251, 'n') + ".svg";
+    const std::string tight_name = own_folder() + std::string(245, 'o') + ".svg";
+    std::ofstream(tight_name) << "older";
+    const std::string long_folder = own_folder() + std::string(256, 'a') + "/f.png";
+    std::string long_path = own_folder();
+    while (long_path.size() < 4096 - 40) {
+        long_path += "./";
+    }
+    long_path += std::string(40, 'a') + ".png";
     const std::string first_thousand =
         "série 1\n"
         "effectifs 2 19 65 177 239 258 152 72 13 3\n"
@@ -94,6 +107,7 @@ TEST(GaltonSim, ExactOutputAndStatus) {
     std::filesystem::create_directories(folder_png);
     const std::vector<Case> cases = {
         {{"--height", "9", "--drops", "1000"}, 0, first_thousand, ""},
+        {{"--height", "9", "--drops", "1000", "--figure", longest_name}, 0, first_thousand, ""},
         // The fields' number syntax: spaces, a sign, hexadecimal after "$" or "0x".
         {{"--height", "  +$9", "--drops", "0x3E8"}, 0, first_thousand, ""},
         {{"--height", "9", "--drops", "10", "--runs", "2"},
@@ -271,6 +285,26 @@ TEST(GaltonSim, ExactOutputAndStatus) {
         {{"--height", "9", "--drops", "2147483647", "--runs", "50", "--figure", "/proc/f.png"},
          "--figure : impossible d'écrire dans le dossier '/proc' : il n'accepte pas de nouveau "
          "fichier"},
+        // Names the file system cannot take, before the runs too.
+        {{"--height", "9", "--drops", "2147483647", "--runs", "50", "--figure", long_name},
+         "--figure : '" + long_name + "' : nom de fichier trop long"},
+        {{"--height", "9", "--drops", "10", "--figure", tight_name},
+         "--figure : '" + tight_name + "' : nom de fichier trop long"},
+        {{"--height", "9", "--drops", "10", "--figure", long_folder},
+         "--figure : '" + long_folder + "' : nom de fichier trop long"},
+        {{"--height", "9", "--drops", "10", "--figure", long_path},
+         "--figure : '" + long_path + "' : nom de fichier trop long"},
+        // A flag takes no value, not even one that reads as true or false.
+        {{"--height", "9", "--drops", "10", "--stats=0"}, "--stats : ne prend pas de valeur"},
+        {{"--height", "9", "--drops", "10", "--stats="}, "--stats : ne prend pas de valeur"},
+        {{"--height", "9", "--drops", "10", "--format", "csv", "--decimal-comma=x"},
+         "--decimal-comma : ne prend pas de valeur"},
+        {{"--height", "9", "--drops", "10", "--format", "csv", "--decimal-comma=true"},
+         "--decimal-comma : ne prend pas de valeur"},
+        {{"--help=x"}, "--help : ne prend pas de valeur"},
+        {{"--version=1"}, "--version : ne prend pas de valeur"},
+        {{"--height=", "--drops", "10"}, "--height : valeur manquante"},
+        {{"--height", "9", "--drops", "10", "--figure="}, "--figure : valeur manquante"},
     };
     for (const Refused& c : refused) {
         const Result r = run_tool(c.args);
