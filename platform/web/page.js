@@ -10,7 +10,7 @@ mergeInto(LibraryManager.library, {
     queue: [],          // {kind, a, b, c, d}
     wake: null,         // resumes the program waiting for an event
     visible: {},        // paint box name -> its part in view, in its own pixels
-    kinds: {click: 1, repaint: 2, locale: 3, acted: 4, edited: 5},
+    kinds: {click: 1, repaint: 2, locale: 3, acted: 4, edited: 5, shown: 8},
 
     // A copy of a text for the C++ side, which frees it.
     c_string: function(text) {
@@ -439,7 +439,8 @@ mergeInto(LibraryManager.library, {
       e.preventDefault();
       // A dialog of the page is modal: the window's keys wait for it to close.
       if (document.querySelector('dialog[open]')) return;
-      if (PageMenu.menus[handle].items[item].getAttribute('aria-disabled') === 'true') return;
+      // Whether the item is greyed is the program's to say when it takes the key: the events
+      // queued before it (a DEPART that starts a run) may change it.
       Page.post(PageMenu.kinds.chosen, handle, item);
     }, true);
   },
@@ -546,6 +547,11 @@ mergeInto(LibraryManager.library, {
     window.addEventListener('scroll', Page.watch_view, {passive: true});
     window.addEventListener('resize', Page.watch_view);
     window.addEventListener('languagechange', function() { Page.post(Page.kinds.locale); });
+    // What the program drew and wrote while the tab was hidden goes to the page once it shows:
+    // the application's loop flushes after each event, and a run at its next frame.
+    document.addEventListener('visibilitychange', function() {
+      if (!document.hidden) Page.post(Page.kinds.shown);
+    });
   },
 
   page_size_client__deps: ['$Page'],
@@ -721,13 +727,29 @@ mergeInto(LibraryManager.library, {
     });
   },
 
-  // Gives the page back until its next frame has been drawn.
+  // Gives the page back until its next frame has been drawn. A hidden tab draws none: there the
+  // page is given back once and the run goes on, as a minimised window's does on the desktop.
   page_next_frame__deps: ['$Page'],
   page_next_frame: function() {
     Asyncify.handleSleep(function(wakeUp) {
-      requestAnimationFrame(function() { Page.yield_now(wakeUp); });
+      if (document.hidden) {
+        Page.yield_now(wakeUp);
+        return;
+      }
+      var woken = false;
+      var wake = function() {
+        if (woken) return;
+        woken = true;
+        document.removeEventListener('visibilitychange', hidden);
+        Page.yield_now(wakeUp);
+      };
+      var hidden = function() { if (document.hidden) wake(); };
+      document.addEventListener('visibilitychange', hidden);
+      requestAnimationFrame(wake);
     });
   },
+
+  page_hidden: function() { return document.hidden ? 1 : 0; },
 
   page_now: function() { return performance.now(); },
 

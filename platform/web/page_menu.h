@@ -55,13 +55,14 @@ class PageMenu {
     void open_by_keys_on(const TControl& control);
     void shortcut(int item, const char* letter, bool shift);
 
-    // From the queue.
+    // From the queue. A greyed item, or a menu gone, is not chosen: false.
     static void open(int handle, int x, int y);
-    static void choose(int handle, int item);
+    static bool choose(int handle, int item);
 
   private:
     int handle_;
     std::function<void(int)> chosen_;
+    std::vector<bool> enabled_;
 };
 
 }  // namespace platform::web

@@ -96,9 +96,10 @@ async function run(page, height, drops, pause) {
   return outputs(page);
 }
 
-// Waits for Edit7 to show a drop count: the run is under way.
-async function waitRunUnderWay(page) {
-  await waitFor(page, () => document.getElementById('Edit7').value !== '', null,
+// Waits for Edit7 to show a drop count other than `shown`, what it showed before DEPART: the
+// program has taken the click and the run is under way.
+async function waitRunUnderWay(page, shown = '') {
+  await waitFor(page, (was) => !['', was].includes(document.getElementById('Edit7').value), shown,
                 'Edit7 to show a drop count during the run');
   return Number(await page.inputValue('#Edit7'));
 }
@@ -797,7 +798,8 @@ const cases = [
       await run(page, 9, 20, 0);
       await setFields(page, { Edit1: '9', Edit5: '300', Edit9: '1' });
       await click(page, 'Button2');
-      await waitRunUnderWay(page);
+      // Edit7 still shows the first run's 20 until the program takes the click.
+      await waitRunUnderWay(page, '20');
       await pressShortcuts(page, 'during the run');
       await rightClick(page, 'PaintBox2');
       assertMenu(await waitMenu(page, 'right button during a run'), [true, true, true],
@@ -828,6 +830,118 @@ const cases = [
       await closeMenu(page);
       await rightClick(page, 'Edit1');
       assert.equal(await shownMenu(page), null, 'a field keeps its own menu');
+    },
+  },
+  // --- Added together: the shortcuts' queue, a hidden tab, no JavaScript, the error box's icon,
+  // the menu's shortcuts, Tab within the dialogs.
+  {
+    // The keys come in the task of the click, before the program can take it: the items are
+    // still those of the finished run when the keys are pressed, greyed when they are taken.
+    name: 'results menu: Ctrl+S and Ctrl+Maj+C queued behind the DEPART that starts a run do ' +
+          'nothing, as on the desktop',
+    async body(page) {
+      await run(page, 9, 20, 0);
+      await setFields(page, { Edit5: '30' });
+      const prevented = await page.evaluate(() => {
+        document.getElementById('Button2').click();
+        const field = document.getElementById('Edit5');
+        return [['KeyS', false], ['KeyC', true]].map(([code, shiftKey]) => {
+          const key = new KeyboardEvent('keydown', { code, key: code.slice(3).toLowerCase(),
+                                                     ctrlKey: true, shiftKey, bubbles: true,
+                                                     cancelable: true });
+          field.dispatchEvent(key);
+          return key.defaultPrevented;
+        });
+      });
+      assert.deepEqual(prevented, [true, true], "both keys are the page's, not the browser's");
+      await waitHandled(page, 'Button2', 2, 120);
+      assert.equal(await page.inputValue('#Edit7'), '30', 'the run of 30 drops went through');
+      await assertNothingChosen(page, 'keys queued behind DEPART');
+    },
+  },
+  {
+    // Headless Chromium keeps every page visible (neither another tab in front, a minimised
+    // window nor focus emulation turned off hides one): the tab is hidden as a browser hides it,
+    // document.hidden true and no animation frame until it shows again.
+    name: 'a run at pause 0 goes on in a hidden tab, drawing nothing, and shows its end once ' +
+          'the tab shows again',
+    initScript: () => {
+      let hidden = false;
+      const held = [];
+      const request = window.requestAnimationFrame.bind(window);
+      const tab = (window.__tab = { framesAsked: 0, uploads: 0, yields: 0 });
+      Object.defineProperty(Document.prototype, 'hidden', { get: () => hidden });
+      Object.defineProperty(Document.prototype, 'visibilityState',
+                            { get: () => (hidden ? 'hidden' : 'visible') });
+      window.requestAnimationFrame = (f) => {
+        if (hidden) {
+          ++tab.framesAsked;
+          held.push(f);
+          return 0;
+        }
+        return request((t) => (hidden ? held.push(f) : f(t)));
+      };
+      const put = CanvasRenderingContext2D.prototype.putImageData;
+      CanvasRenderingContext2D.prototype.putImageData = function (...args) {
+        if (hidden) ++tab.uploads;
+        return put.apply(this, args);
+      };
+      // The program gives the page back through a MessageChannel: its pace while hidden.
+      const post = MessagePort.prototype.postMessage;
+      MessagePort.prototype.postMessage = function (...args) {
+        if (hidden) ++tab.yields;
+        return post.apply(this, args);
+      };
+      window.__hide = (h) => {
+        hidden = h;
+        document.dispatchEvent(new Event('visibilitychange'));
+        if (!h) held.splice(0).forEach((f) => request(f));
+      };
+    },
+    async body(page) {
+      // Height 1: two pauses a drop. A run that STOP ends, long enough on any machine.
+      await setFields(page, { Edit1: '1', Edit5: '2000000000', Edit9: '0' });
+      await click(page, 'Button2');
+      await waitRunUnderWay(page);
+      // The count shown as the tab hides: nothing is shown again until it is visible.
+      const seen = await page.evaluate(() => {
+        window.__hide(true);
+        return Number(document.getElementById('Edit7').value);
+      });
+      // The run gives the page back after most of a frame's computing, each time after one
+      // pause at least: 41 times is 20 drops or more.
+      await waitFor(page, () => window.__tab.framesAsked > 0 || window.__tab.yields > 40, null,
+                    'the run to go on in the hidden tab');
+      let tab = await page.evaluate(() => window.__tab);
+      assert.equal(tab.framesAsked, 0, 'the run waited for an animation frame in the hidden tab');
+      await page.evaluate(() => document.getElementById('Button3').click());
+      await waitHandled(page, 'Button2', 1, 120);
+      tab = await page.evaluate(() => window.__tab);
+      assert.equal(tab.uploads, 0, 'pixels put on the canvases while the tab was hidden');
+      await page.evaluate(() => window.__hide(false));
+      await waitFor(page, (s) => Number(document.getElementById('Edit7').value) > s, seen,
+                    'Edit7 to show the drops made while the tab was hidden');
+      const got = await outputs(page);
+      const k = Number(got.Edit7);
+      assert.ok(k >= seen + 10, `${k} drops at the end, ${seen} when the tab was hidden`);
+      const want = desktop(['run', '1', String(k), '0']);
+      assert.deepEqual(got.boxes, want.boxes, `the boxes against the desktop's run of ${k} drops`);
+      // The canvases against a run of as many drops in a tab never hidden.
+      const shown = { PaintBox1: await canvasPixels(page, 'PaintBox1'),
+                      PaintBox2: await canvasPixels(page, 'PaintBox2') };
+      const other = await openPage(page.context().browser(), page.url());
+      try {
+        await run(other.page, 1, k, 0);
+        for (const id of ['PaintBox1', 'PaintBox2']) {
+          const want = await canvasPixels(other.page, id);
+          const differing = shown[id].rgb.filter((v, p) => v !== want.rgb[p]).length;
+          assert.equal(differing, 0, `${id}: pixels differing from a run of ${k} drops in a ` +
+                       'tab never hidden');
+        }
+        assert.deepEqual(other.problems, [], 'the second page did what it must not');
+      } finally {
+        await other.context.close();
+      }
     },
   },
   {
