@@ -945,6 +945,40 @@ const cases = [
     },
   },
   {
+    name: 'JavaScript off: the page says in French, readably, that it needs JavaScript',
+    context: { javaScriptEnabled: false },
+    waitPainted: false,
+    screens: [
+      { name: 'desktop 800 × 600', viewport: { width: 800, height: 600 } },
+      { name: 'phone 390 × 844', viewport: { width: 390, height: 844 }, hasTouch: true,
+        isMobile: true },
+    ],
+    async body(page) {
+      const message = page.locator('#no-script');
+      // The page has loaded: its message is there, or never.
+      assert.ok(await message.isVisible(), 'a message in the page');
+      const text = (await message.innerText()).replace(/\s+/g, ' ');
+      assert.match(text, /a besoin de JavaScript/, `the message: ${text}`);
+      assert.match(text, /activez JavaScript/, `what to do: ${text}`);
+      const shown = await message.evaluate((m) => {
+        const r = m.getBoundingClientRect(), p = m.querySelector('p');
+        const style = getComputedStyle(p);
+        return { box: [r.left, r.top, r.right, r.bottom],
+                 screen: [document.documentElement.clientWidth, window.innerHeight],
+                 px: parseFloat(style.fontSize), colour: style.color,
+                 background: getComputedStyle(m).backgroundColor,
+                 lang: document.documentElement.lang };
+      });
+      assert.equal(shown.lang, 'fr', 'lang');
+      const [l, t, r, b] = shown.box, [w, h] = shown.screen;
+      assert.ok(l >= 0 && t >= 0 && r <= w && b <= h, `the message ${shown.box.map(Math.round)} ` +
+                `within the screen ${w} × ${h}`);
+      assert.ok(shown.px >= 12, `its text ${shown.px} px high`);
+      assert.deepEqual([shown.colour, shown.background], ['rgb(0, 0, 0)', 'rgb(255, 255, 255)'],
+                       'black on white');
+    },
+  },
+  {
     name: 'results menu: a long press on the board (touch), Shift+F10 and the Menu key on a button',
     context: { hasTouch: true },
     async body(page) {
