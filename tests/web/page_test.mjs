@@ -979,6 +979,24 @@ const cases = [
     },
   },
   {
+    // The desktop's stop icon keeps its 32 × 32 beside any text; the text, cut to 150 units at
+    // each end, wraps beside it.
+    name: 'error box: the stop icon at its full size whatever the length of the text',
+    // The height's text: a piece, that many times.
+    runs: [['abc', 1], ['9', 40], ['x', 10000], ['a b ', 2500]],
+    async body(page, locale, screen, [piece, times]) {
+      await showErrorBox(page, piece.repeat(times));
+      const got = await page.evaluate(() => {
+        const icon = document.querySelector('#error-box svg');
+        const r = icon.getBoundingClientRect();
+        const text = document.getElementById('error-box-text').getBoundingClientRect();
+        return { size: [r.width, r.height], left_of_text: r.right <= text.left };
+      });
+      assert.deepEqual(got.size, [32, 32], 'the icon\'s size on the screen');
+      assert.ok(got.left_of_text, 'the icon beside the text, on its left');
+    },
+  },
+  {
     name: 'results menu: a long press on the board (touch), Shift+F10 and the Menu key on a button',
     context: { hasTouch: true },
     async body(page) {
