@@ -317,8 +317,12 @@ mergeInto(LibraryManager.library, {
       var item = document.createElement('div');
       item.setAttribute('role', 'menuitem');
       item.tabIndex = -1;
-      item.textContent = UTF8ToString(HEAP32[(items >> 2) + i]);
-      item.style.cssText = 'padding:4px 24px;white-space:nowrap;cursor:default;outline:none';
+      // The text, then the shortcut's on its right, as a desktop menu shows them.
+      var text = document.createElement('span');
+      text.textContent = UTF8ToString(HEAP32[(items >> 2) + i]);
+      item.appendChild(text);
+      item.style.cssText = 'display:flex;gap:32px;padding:4px 24px;white-space:nowrap;' +
+        'cursor:default;outline:none';
       (function(at) {
         item.addEventListener('click', function() { PageMenu.choose(handle, at); });
       })(i);
@@ -432,8 +436,16 @@ mergeInto(LibraryManager.library, {
   },
 
   page_menu_shortcut__deps: ['$PageMenu'],
-  page_menu_shortcut: function(handle, item, letter, shift) {
-    var code = 'Key' + UTF8ToString(letter).toUpperCase();
+  page_menu_shortcut: function(handle, item, letter, shift, shown) {
+    var key = UTF8ToString(letter).toUpperCase(), code = 'Key' + key;
+    var el = PageMenu.menus[handle].items[item];
+    var keys = document.createElement('span');
+    keys.textContent = UTF8ToString(shown);
+    keys.style.marginLeft = 'auto';
+    // Read from aria-keyshortcuts, in the words a screen reader knows.
+    keys.setAttribute('aria-hidden', 'true');
+    el.appendChild(keys);
+    el.setAttribute('aria-keyshortcuts', 'Control+' + (shift ? 'Shift+' : '') + key);
     document.addEventListener('keydown', function(e) {
       if (e.code !== code || !e.ctrlKey || e.shiftKey !== !!shift || e.altKey || e.metaKey) return;
       e.preventDefault();

@@ -1,6 +1,7 @@
 #include "platform/web/page_menu.h"
 
 #include <map>
+#include <string>
 
 #include "platform/application.h"
 #include "platform/web/page.h"
@@ -42,8 +43,10 @@ void PageMenu::open_by_keys_on(const TControl& control) {
     page_menu_on_keys(handle_, control.Name.c_str());
 }
 
+// Said as the desktop's menu says them, in French: "Ctrl+Maj+C".
 void PageMenu::shortcut(int item, const char* letter, bool shift) {
-    page_menu_shortcut(handle_, item, letter, shift);
+    const std::string shown = std::string("Ctrl+") + (shift ? "Maj+" : "") + letter;
+    page_menu_shortcut(handle_, item, letter, shift, shown.c_str());
 }
 
 void PageMenu::open(int handle, int x, int y) {

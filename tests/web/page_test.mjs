@@ -221,13 +221,14 @@ const MENU_ITEMS = ['Copier les résultats', "Enregistrer l'histogramme…",
                     'Statistiques de la dernière série…'];
 const MENU = '[role="menu"]';
 
-// The menu as shown: its items' texts and which are greyed; null while it is hidden.
+// The menu as shown: its items' texts (beside their shortcuts) and which are greyed; null while
+// it is hidden.
 async function shownMenu(page) {
   return page.evaluate((sel) => {
     const menu = [...document.querySelectorAll(sel)].find((m) => !m.hidden);
     if (!menu) return null;
     const items = [...menu.querySelectorAll('[role="menuitem"]')];
-    return { texts: items.map((i) => i.textContent),
+    return { texts: items.map((i) => i.firstChild.textContent),
              greyed: items.map((i) => i.getAttribute('aria-disabled') === 'true'),
              rect: menu.getBoundingClientRect().toJSON(),
              focus: items.indexOf(document.activeElement) };
@@ -994,6 +995,46 @@ const cases = [
       });
       assert.deepEqual(got.size, [32, 32], 'the icon\'s size on the screen');
       assert.ok(got.left_of_text, 'the icon beside the text, on its left');
+    },
+  },
+  {
+    name: "results menu: each item's shortcut beside it, as the desktop's menu shows it, and to " +
+          'a screen reader',
+    async body(page) {
+      const want = desktop(['menu']).menu;
+      assert.deepEqual(want.map((i) => i.shortcut), ['Ctrl+Maj+C', 'Ctrl+S', ''],
+                       "the desktop's shortcuts");
+      await run(page, 9, 20, 0);
+      await rightClick(page, 'PaintBox1');
+      await waitMenu(page, 'right button');
+      const items = await page.evaluate((sel) => {
+        const menu = [...document.querySelectorAll(sel)].find((m) => !m.hidden);
+        const box = menu.getBoundingClientRect();
+        return [...menu.querySelectorAll('[role="menuitem"]')].map((item) => {
+          // The text first, then what follows it: the keys.
+          const [text, ...rest] = item.childNodes;
+          const range = (node) => {
+            const r = document.createRange();
+            r.selectNodeContents(node);
+            return r.getBoundingClientRect();
+          };
+          const keys = rest.map((n) => n.textContent).join('');
+          const [t, k] = [range(text), rest.length ? range(rest[0]) : null];
+          return { text: text.textContent, keys, aria: item.getAttribute('aria-keyshortcuts'),
+                   // The keys on the text's line, on its right, within the menu.
+                   placed: !keys || (k.left >= t.right + 8 && Math.abs(k.top - t.top) < 1 &&
+                                     k.right <= box.right) };
+        });
+      }, MENU);
+      for (const [i, w] of want.entries()) {
+        const got = items[i];
+        assert.deepEqual([got.text, got.keys], [w.text, w.shortcut], `item ${i}: its text and keys`);
+        assert.ok(got.placed, `${w.text}: the keys right of the text, on its line`);
+        const node = await axNode(page, `${MENU} [role="menuitem"]:nth-child(${i + 1})`);
+        assert.equal(node.name, w.text, `${w.text}: its accessible name, without the keys`);
+      }
+      assert.deepEqual(items.map((i) => i.aria), ['Control+Shift+C', 'Control+S', null],
+                       'aria-keyshortcuts');
     },
   },
   {
