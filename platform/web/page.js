@@ -51,16 +51,41 @@ mergeInto(LibraryManager.library, {
       return el;
     },
 
-    // Tab walks the designed order and wraps round, within the page.
+    // Tab walks the designed order and wraps round, within the page, or within the open dialog.
     tab: function(e) {
       if (e.key !== 'Tab' || e.altKey || e.ctrlKey || e.metaKey) return;
+      var dialogs = document.querySelectorAll('dialog[open]');
+      if (dialogs.length) {
+        var held = Array.prototype.filter.call(dialogs, function(d) {
+          return d.contains(document.activeElement);
+        });
+        Page.tab_within(held[0] || dialogs[dialogs.length - 1], e);
+        return;
+      }
       var order = Page.order;
       var at = order.indexOf(document.activeElement);
-      if (at < 0 || document.querySelector('dialog[open]')) return;
+      if (at < 0) return;
       e.preventDefault();
       var next = (at + (e.shiftKey ? order.length - 1 : 1)) % order.length;
       order[next].focus();
       if (order[next].tagName === 'INPUT') order[next].select();
+    },
+
+    // A modal dialog keeps the focus: from its last stop Tab goes to its first, Shift+Tab the
+    // other way, where the browser would go to the page's body first. Between them the
+    // browser's own order holds.
+    tab_within: function(dialog, e) {
+      var stops = Array.prototype.filter.call(
+        dialog.querySelectorAll('button, input, [tabindex]'), function(el) {
+          return el.tabIndex >= 0 && !el.disabled && el.getClientRects().length > 0;
+        });
+      var first = stops[0], last = stops[stops.length - 1];
+      var at = stops.indexOf(document.activeElement);
+      var next = at < 0 ? (e.shiftKey ? last : first)
+               : !e.shiftKey && at === stops.length - 1 ? first
+               : e.shiftKey && at === 0 ? last : null;
+      if (!stops.length || next) e.preventDefault();
+      if (next) next.focus();
     },
 
     // The part of each paint box in view; what comes into view on a scroll or a resize (e) is

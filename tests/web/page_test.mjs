@@ -1038,6 +1038,57 @@ const cases = [
     },
   },
   {
+    // The copy's dialog shows where the browser refuses the clipboard.
+    name: "Tab and Shift+Tab stay within the page's dialogs and the error box, round and round",
+    initScript: () => {
+      Clipboard.prototype.write = () => Promise.reject(new DOMException('refused',
+                                                                        'NotAllowedError'));
+    },
+    runs: [['statistics'], ['save'], ['copy by hand'], ['error box']],
+    async body(page, locale, screen, [dialog]) {
+      const selector = dialog === 'error box' ? '#error-box' : '#page-dialog';
+      if (dialog === 'error box') {
+        await showErrorBox(page, 'abc');
+      } else {
+        await run(page, 9, 100, 0);
+        if (dialog === 'copy by hand') {
+          await page.focus('#Edit5');
+          await page.keyboard.press('Control+Shift+C');
+          assert.deepEqual(await waitCopied(page, 1), ['dialog'], 'the copy in its dialog');
+        } else {
+          await chooseFromMenu(page, dialog === 'save' ? 1 : 2);
+          await waitDialog(page, true, `the ${dialog} dialog to open`);
+        }
+      }
+      // Where the focus is: a name for it, and whether it is within the dialog.
+      const focus = () => page.evaluate((sel) => {
+        const e = document.activeElement;
+        return { name: e.id || e.getAttribute('aria-label') || e.dataset.format || e.tagName,
+                 inside: document.querySelector(sel).contains(e) };
+      }, selector);
+      // Round the dialog each way, until the focus comes back where it started.
+      const walk = async (key) => {
+        const start = await focus();
+        const seen = [start.name];
+        for (let i = 0; i < 40; ++i) {
+          await page.keyboard.press(key);
+          const at = await focus();
+          assert.ok(at.inside, `${key} after ${seen.join(', ')}: the focus left the dialog ` +
+                    `for ${at.name}`);
+          if (at.name === start.name) return seen;
+          seen.push(at.name);
+        }
+        assert.fail(`${key}: never back to ${start.name} (${seen.join(', ')})`);
+      };
+      const forward = await walk('Tab');
+      const back = await walk('Shift+Tab');
+      assert.deepEqual(back, [forward[0], ...forward.slice(1).reverse()],
+                       'Shift+Tab walks the same round the other way');
+      const closer = dialog === 'error box' ? 'error-box-ok' : 'page-dialog-close';
+      assert.ok(forward.includes(closer), `the round reaches ${closer}: ${forward.join(', ')}`);
+    },
+  },
+  {
     name: 'results menu: a long press on the board (touch), Shift+F10 and the Menu key on a button',
     context: { hasTouch: true },
     async body(page) {
