@@ -870,7 +870,9 @@ const cases = [
       let hidden = false;
       const held = [];
       const request = window.requestAnimationFrame.bind(window);
-      const tab = (window.__tab = { framesAsked: 0, uploads: 0, yields: 0 });
+      // hideOnRequest: the tab hides as the program asks for a frame, which it then waits for.
+      const tab = (window.__tab = { framesAsked: 0, uploads: 0, yields: 0, hideOnRequest: false,
+                                    shownAtHide: null });
       Object.defineProperty(Document.prototype, 'hidden', { get: () => hidden });
       Object.defineProperty(Document.prototype, 'visibilityState',
                             { get: () => (hidden ? 'hidden' : 'visible') });
@@ -880,7 +882,12 @@ const cases = [
           held.push(f);
           return 0;
         }
-        return request((t) => (hidden ? held.push(f) : f(t)));
+        const id = request((t) => (hidden ? held.push(f) : f(t)));
+        if (tab.hideOnRequest) {
+          tab.hideOnRequest = false;
+          queueMicrotask(() => window.__hide(true));
+        }
+        return id;
       };
       const put = CanvasRenderingContext2D.prototype.putImageData;
       CanvasRenderingContext2D.prototype.putImageData = function (...args) {
@@ -894,6 +901,8 @@ const cases = [
         return post.apply(this, args);
       };
       window.__hide = (h) => {
+        // The count shown as the tab hides: nothing is shown again until it is visible.
+        if (h) tab.shownAtHide = Number(document.getElementById('Edit7').value);
         hidden = h;
         document.dispatchEvent(new Event('visibilitychange'));
         if (!h) held.splice(0).forEach((f) => request(f));
@@ -904,17 +913,14 @@ const cases = [
       await setFields(page, { Edit1: '1', Edit5: '2000000000', Edit9: '0' });
       await click(page, 'Button2');
       await waitRunUnderWay(page);
-      // The count shown as the tab hides: nothing is shown again until it is visible.
-      const seen = await page.evaluate(() => {
-        window.__hide(true);
-        return Number(document.getElementById('Edit7').value);
-      });
+      await page.evaluate(() => { window.__tab.hideOnRequest = true; });
       // The run gives the page back after most of a frame's computing, each time after one
       // pause at least: 41 times is 20 drops or more.
       await waitFor(page, () => window.__tab.framesAsked > 0 || window.__tab.yields > 40, null,
                     'the run to go on in the hidden tab');
       let tab = await page.evaluate(() => window.__tab);
       assert.equal(tab.framesAsked, 0, 'the run waited for an animation frame in the hidden tab');
+      const seen = tab.shownAtHide;
       await page.evaluate(() => document.getElementById('Button3').click());
       await waitHandled(page, 'Button2', 1, 120);
       tab = await page.evaluate(() => window.__tab);
