@@ -118,7 +118,8 @@ void TApplication::ProcessMessages() {
             case web::kMenuChosen: {
                 FlushAll();
                 const double start = page_now();
-                web::PageMenu::choose(values[0], values[1]);
+                // A greyed item does nothing, and no handler ran.
+                if (!web::PageMenu::choose(values[0], values[1])) break;
                 FlushAll();
                 const std::string name = "menu:" + std::to_string(values[1]);
                 page_handled(name.c_str(), start, page_now());
@@ -136,8 +137,11 @@ void TApplication::set_error_box(ErrorBoxFunction f) {
     error_box_ = f ? std::move(f) : ErrorBoxFunction(show_error_box_modal);
 }
 
+// A hidden tab is not drawn: what the program draws and writes meanwhile waits in the canvases'
+// changed parts and the fields' pending texts, and goes to the page once the tab shows.
 void TApplication::FlushAll() {
-    for (TForm* f : forms_) f->Flush();
+    if (!page_hidden())
+        for (TForm* f : forms_) f->Flush();
     last_flush_ = std::chrono::steady_clock::now();
     next_flush_ = last_flush_ + frame_interval();
 }

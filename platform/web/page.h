@@ -32,6 +32,7 @@ int page_next_event(int* values);
 double page_now();
 void page_painted();
 void page_handled(const char* name, double start, double end);
+int page_hidden();               // the tab is hidden: nobody sees what the page would draw
 char* page_decimal_separator();  // malloc'd
 char* page_title();              // malloc'd
 
@@ -60,6 +61,7 @@ enum EventKind : int {
     kEdited = 5,
     kMenuOpen = 6,    // a menu asked for: its handle, x, y
     kMenuChosen = 7,  // a menu's item chosen: its handle, the item
+    kShown = 8,       // the tab shown again: the loop, woken, flushes what waited
 };
 
 }  // namespace platform::web

@@ -10,7 +10,7 @@ mergeInto(LibraryManager.library, {
     queue: [],          // {kind, a, b, c, d}
     wake: null,         // resumes the program waiting for an event
     visible: {},        // paint box name -> its part in view, in its own pixels
-    kinds: {click: 1, repaint: 2, locale: 3, acted: 4, edited: 5},
+    kinds: {click: 1, repaint: 2, locale: 3, acted: 4, edited: 5, shown: 8},
 
     // A copy of a text for the C++ side, which frees it.
     c_string: function(text) {
@@ -51,16 +51,41 @@ mergeInto(LibraryManager.library, {
       return el;
     },
 
-    // Tab walks the designed order and wraps round, within the page.
+    // Tab walks the designed order and wraps round, within the page, or within the open dialog.
     tab: function(e) {
       if (e.key !== 'Tab' || e.altKey || e.ctrlKey || e.metaKey) return;
+      var dialogs = document.querySelectorAll('dialog[open]');
+      if (dialogs.length) {
+        var held = Array.prototype.filter.call(dialogs, function(d) {
+          return d.contains(document.activeElement);
+        });
+        Page.tab_within(held[0] || dialogs[dialogs.length - 1], e);
+        return;
+      }
       var order = Page.order;
       var at = order.indexOf(document.activeElement);
-      if (at < 0 || document.querySelector('dialog[open]')) return;
+      if (at < 0) return;
       e.preventDefault();
       var next = (at + (e.shiftKey ? order.length - 1 : 1)) % order.length;
       order[next].focus();
       if (order[next].tagName === 'INPUT') order[next].select();
+    },
+
+    // A modal dialog keeps the focus: from its last stop Tab goes to its first, Shift+Tab the
+    // other way, where the browser would go to the page's body first. Between them the
+    // browser's own order holds.
+    tab_within: function(dialog, e) {
+      var stops = Array.prototype.filter.call(
+        dialog.querySelectorAll('button, input, [tabindex]'), function(el) {
+          return el.tabIndex >= 0 && !el.disabled && el.getClientRects().length > 0;
+        });
+      var first = stops[0], last = stops[stops.length - 1];
+      var at = stops.indexOf(document.activeElement);
+      var next = at < 0 ? (e.shiftKey ? last : first)
+               : !e.shiftKey && at === stops.length - 1 ? first
+               : e.shiftKey && at === 0 ? last : null;
+      if (!stops.length || next) e.preventDefault();
+      if (next) next.focus();
     },
 
     // The part of each paint box in view; what comes into view on a scroll or a resize (e) is
@@ -317,8 +342,12 @@ mergeInto(LibraryManager.library, {
       var item = document.createElement('div');
       item.setAttribute('role', 'menuitem');
       item.tabIndex = -1;
-      item.textContent = UTF8ToString(HEAP32[(items >> 2) + i]);
-      item.style.cssText = 'padding:4px 24px;white-space:nowrap;cursor:default;outline:none';
+      // The text, then the shortcut's on its right, as a desktop menu shows them.
+      var text = document.createElement('span');
+      text.textContent = UTF8ToString(HEAP32[(items >> 2) + i]);
+      item.appendChild(text);
+      item.style.cssText = 'display:flex;gap:32px;padding:4px 24px;white-space:nowrap;' +
+        'cursor:default;outline:none';
       (function(at) {
         item.addEventListener('click', function() { PageMenu.choose(handle, at); });
       })(i);
@@ -432,14 +461,23 @@ mergeInto(LibraryManager.library, {
   },
 
   page_menu_shortcut__deps: ['$PageMenu'],
-  page_menu_shortcut: function(handle, item, letter, shift) {
-    var code = 'Key' + UTF8ToString(letter).toUpperCase();
+  page_menu_shortcut: function(handle, item, letter, shift, shown) {
+    var key = UTF8ToString(letter).toUpperCase(), code = 'Key' + key;
+    var el = PageMenu.menus[handle].items[item];
+    var keys = document.createElement('span');
+    keys.textContent = UTF8ToString(shown);
+    keys.style.marginLeft = 'auto';
+    // Read from aria-keyshortcuts, in the words a screen reader knows.
+    keys.setAttribute('aria-hidden', 'true');
+    el.appendChild(keys);
+    el.setAttribute('aria-keyshortcuts', 'Control+' + (shift ? 'Shift+' : '') + key);
     document.addEventListener('keydown', function(e) {
       if (e.code !== code || !e.ctrlKey || e.shiftKey !== !!shift || e.altKey || e.metaKey) return;
       e.preventDefault();
       // A dialog of the page is modal: the window's keys wait for it to close.
       if (document.querySelector('dialog[open]')) return;
-      if (PageMenu.menus[handle].items[item].getAttribute('aria-disabled') === 'true') return;
+      // Whether the item is greyed is the program's to say when it takes the key: the events
+      // queued before it (a DEPART that starts a run) may change it.
       Page.post(PageMenu.kinds.chosen, handle, item);
     }, true);
   },
@@ -546,6 +584,11 @@ mergeInto(LibraryManager.library, {
     window.addEventListener('scroll', Page.watch_view, {passive: true});
     window.addEventListener('resize', Page.watch_view);
     window.addEventListener('languagechange', function() { Page.post(Page.kinds.locale); });
+    // What the program drew and wrote while the tab was hidden goes to the page once it shows:
+    // the application's loop flushes after each event, and a run at its next frame.
+    document.addEventListener('visibilitychange', function() {
+      if (!document.hidden) Page.post(Page.kinds.shown);
+    });
   },
 
   page_size_client__deps: ['$Page'],
@@ -721,13 +764,29 @@ mergeInto(LibraryManager.library, {
     });
   },
 
-  // Gives the page back until its next frame has been drawn.
+  // Gives the page back until its next frame has been drawn. A hidden tab draws none: there the
+  // page is given back once and the run goes on, as a minimised window's does on the desktop.
   page_next_frame__deps: ['$Page'],
   page_next_frame: function() {
     Asyncify.handleSleep(function(wakeUp) {
-      requestAnimationFrame(function() { Page.yield_now(wakeUp); });
+      if (document.hidden) {
+        Page.yield_now(wakeUp);
+        return;
+      }
+      var woken = false;
+      var wake = function() {
+        if (woken) return;
+        woken = true;
+        document.removeEventListener('visibilitychange', hidden);
+        Page.yield_now(wakeUp);
+      };
+      var hidden = function() { if (document.hidden) wake(); };
+      document.addEventListener('visibilitychange', hidden);
+      requestAnimationFrame(wake);
     });
   },
+
+  page_hidden: function() { return document.hidden ? 1 : 0; },
 
   page_now: function() { return performance.now(); },
 

@@ -19,8 +19,9 @@ void page_menu_on_pointer(int handle, const char* element);
 // The Menu key and Shift+F10 on the element ask for the menu, under it.
 void page_menu_on_keys(int handle, const char* element);
 // Ctrl+`letter`, with Shift when `shift`, wherever the focus is in the page, chooses the item;
-// the browser's own use of the keys is refused, the item greyed or not.
-void page_menu_shortcut(int handle, int item, const char* letter, int shift);
+// the browser's own use of the keys is refused, the item greyed or not. The item shows the keys
+// as `shown` says them.
+void page_menu_shortcut(int handle, int item, const char* letter, int shift, const char* shown);
 
 // Puts the text and the HTML on the clipboard; where the browser refuses, shows the HTML
 // selected in a dialog with `title`, the line `advice` and a button `close`.
@@ -55,13 +56,14 @@ class PageMenu {
     void open_by_keys_on(const TControl& control);
     void shortcut(int item, const char* letter, bool shift);
 
-    // From the queue.
+    // From the queue. A greyed item, or a menu gone, is not chosen: false.
     static void open(int handle, int x, int y);
-    static void choose(int handle, int item);
+    static bool choose(int handle, int item);
 
   private:
     int handle_;
     std::function<void(int)> chosen_;
+    std::vector<bool> enabled_;
 };
 
 }  // namespace platform::web

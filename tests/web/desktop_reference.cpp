@@ -13,14 +13,18 @@
 //                                       and its table of bins
 //   desktop_reference figure H N P      that run's figure as "Enregistrer l'histogramme…" lays
 //                                       it out: its size, title, description and texts
+//   desktop_reference menu              the results menu's items: each text and the shortcut
+//                                       shown beside it
 // Qt's headless platform is enough (QT_QPA_PLATFORM=offscreen).
 
 #include <QAccessible>
 #include <QApplication>
 #include <QClipboard>
 #include <QHeaderView>
+#include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMimeData>
 #include <QPushButton>
 #include <QTableWidget>
@@ -159,16 +163,28 @@ json figure(ResultsMenu& menu) {
                          {"bold", t->bold},
                          {"upward", t->upward}});
     }
-    return {{"width", layout.width},   {"height", layout.height},
-            {"title", layout.title},   {"description", layout.description},
+    return {{"width", layout.width},
+            {"height", layout.height},
+            {"title", layout.title},
+            {"description", layout.description},
             {"texts", texts}};
+}
+
+// As the menu shows them: the shortcut in the platform's words, translated.
+json menu_items(const ResultsMenu& menu) {
+    json items = json::array();
+    for (const QAction* a : menu.menu()->actions())
+        items.push_back(
+            {{"text", a->text().toStdString()},
+             {"shortcut", a->shortcut().toString(QKeySequence::NativeText).toStdString()}});
+    return items;
 }
 
 int usage() {
     std::fputs(
         "usage: desktop_reference first-paint | run HEIGHT DROPS PAUSE | error HEIGHT |\n"
         "       copy HEIGHT DROPS PAUSE | statistics HEIGHT DROPS PAUSE |\n"
-        "       figure HEIGHT DROPS PAUSE\n",
+        "       figure HEIGHT DROPS PAUSE | menu\n",
         stderr);
     return 2;
 }
@@ -177,11 +193,10 @@ int usage() {
 
 int main(int argc, char** argv) {
     const std::vector<std::string> args(argv + 1, argv + argc);
-    const bool known =
-        (args.size() == 1 && args[0] == "first-paint") ||
-        (args.size() == 4 && (args[0] == "run" || args[0] == "copy" || args[0] == "statistics" ||
-                                 args[0] == "figure")) ||
-        (args.size() == 2 && args[0] == "error");
+    const bool known = (args.size() == 1 && (args[0] == "first-paint" || args[0] == "menu")) ||
+                       (args.size() == 4 && (args[0] == "run" || args[0] == "copy" ||
+                                             args[0] == "statistics" || args[0] == "figure")) ||
+                       (args.size() == 2 && args[0] == "error");
     if (!known) return usage();
 
     int qt_argc = 1;
@@ -208,6 +223,8 @@ int main(int argc, char** argv) {
     json result = {{"separator", application.DecimalSeparator()}};
     if (args[0] == "first-paint") {
         result.update(first_paint(form));
+    } else if (args[0] == "menu") {
+        result["menu"] = menu_items(form.results_menu());
     } else if (args[0] != "error") {
         form.Edit1.SetText(args[1]);
         form.Edit5.SetText(args[2]);

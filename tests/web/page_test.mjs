@@ -96,9 +96,10 @@ async function run(page, height, drops, pause) {
   return outputs(page);
 }
 
-// Waits for Edit7 to show a drop count: the run is under way.
-async function waitRunUnderWay(page) {
-  await waitFor(page, () => document.getElementById('Edit7').value !== '', null,
+// Waits for Edit7 to show a drop count other than `shown`, what it showed before DEPART: the
+// program has taken the click and the run is under way.
+async function waitRunUnderWay(page, shown = '') {
+  await waitFor(page, (was) => !['', was].includes(document.getElementById('Edit7').value), shown,
                 'Edit7 to show a drop count during the run');
   return Number(await page.inputValue('#Edit7'));
 }
@@ -220,13 +221,14 @@ const MENU_ITEMS = ['Copier les résultats', "Enregistrer l'histogramme…",
                     'Statistiques de la dernière série…'];
 const MENU = '[role="menu"]';
 
-// The menu as shown: its items' texts and which are greyed; null while it is hidden.
+// The menu as shown: its items' texts (beside their shortcuts) and which are greyed; null while
+// it is hidden.
 async function shownMenu(page) {
   return page.evaluate((sel) => {
     const menu = [...document.querySelectorAll(sel)].find((m) => !m.hidden);
     if (!menu) return null;
     const items = [...menu.querySelectorAll('[role="menuitem"]')];
-    return { texts: items.map((i) => i.textContent),
+    return { texts: items.map((i) => i.firstChild.textContent),
              greyed: items.map((i) => i.getAttribute('aria-disabled') === 'true'),
              rect: menu.getBoundingClientRect().toJSON(),
              focus: items.indexOf(document.activeElement) };
@@ -801,7 +803,8 @@ const cases = [
       await run(page, 9, 20, 0);
       await setFields(page, { Edit1: '9', Edit5: '300', Edit9: '1' });
       await click(page, 'Button2');
-      await waitRunUnderWay(page);
+      // Edit7 still shows the first run's 20 until the program takes the click.
+      await waitRunUnderWay(page, '20');
       await pressShortcuts(page, 'during the run');
       await rightClick(page, 'PaintBox2');
       assertMenu(await waitMenu(page, 'right button during a run'), [true, true, true],
@@ -832,6 +835,267 @@ const cases = [
       await closeMenu(page);
       await rightClick(page, 'Edit1');
       assert.equal(await shownMenu(page), null, 'a field keeps its own menu');
+    },
+  },
+  // --- Added together: the shortcuts' queue, a hidden tab, no JavaScript, the error box's icon,
+  // the menu's shortcuts, Tab within the dialogs.
+  {
+    // The keys come in the task of the click, before the program can take it: the items are
+    // still those of the finished run when the keys are pressed, greyed when they are taken.
+    name: 'results menu: Ctrl+S and Ctrl+Maj+C queued behind the DEPART that starts a run do ' +
+          'nothing, as on the desktop',
+    async body(page) {
+      await run(page, 9, 20, 0);
+      await setFields(page, { Edit5: '30' });
+      const prevented = await page.evaluate(() => {
+        document.getElementById('Button2').click();
+        const field = document.getElementById('Edit5');
+        return [['KeyS', false], ['KeyC', true]].map(([code, shiftKey]) => {
+          const key = new KeyboardEvent('keydown', { code, key: code.slice(3).toLowerCase(),
+                                                     ctrlKey: true, shiftKey, bubbles: true,
+                                                     cancelable: true });
+          field.dispatchEvent(key);
+          return key.defaultPrevented;
+        });
+      });
+      assert.deepEqual(prevented, [true, true], "both keys are the page's, not the browser's");
+      await waitHandled(page, 'Button2', 2, 120);
+      assert.equal(await page.inputValue('#Edit7'), '30', 'the run of 30 drops went through');
+      await assertNothingChosen(page, 'keys queued behind DEPART');
+    },
+  },
+  {
+    // Headless Chromium keeps every page visible (neither another tab in front, a minimised
+    // window nor focus emulation turned off hides one): the tab is hidden as a browser hides it,
+    // document.hidden true and no animation frame until it shows again.
+    name: 'a run at pause 0 goes on in a hidden tab, drawing nothing, and shows its end once ' +
+          'the tab shows again',
+    initScript: () => {
+      let hidden = false;
+      const held = [];
+      const request = window.requestAnimationFrame.bind(window);
+      // hideOnRequest: the tab hides as the program asks for a frame, which it then waits for.
+      const tab = (window.__tab = { framesAsked: 0, uploads: 0, yields: 0, hideOnRequest: false,
+                                    shownAtHide: null });
+      Object.defineProperty(Document.prototype, 'hidden', { get: () => hidden });
+      Object.defineProperty(Document.prototype, 'visibilityState',
+                            { get: () => (hidden ? 'hidden' : 'visible') });
+      window.requestAnimationFrame = (f) => {
+        if (hidden) {
+          ++tab.framesAsked;
+          held.push(f);
+          return 0;
+        }
+        const id = request((t) => (hidden ? held.push(f) : f(t)));
+        if (tab.hideOnRequest) {
+          tab.hideOnRequest = false;
+          queueMicrotask(() => window.__hide(true));
+        }
+        return id;
+      };
+      const put = CanvasRenderingContext2D.prototype.putImageData;
+      CanvasRenderingContext2D.prototype.putImageData = function (...args) {
+        if (hidden) ++tab.uploads;
+        return put.apply(this, args);
+      };
+      // The program gives the page back through a MessageChannel: its pace while hidden.
+      const post = MessagePort.prototype.postMessage;
+      MessagePort.prototype.postMessage = function (...args) {
+        if (hidden) ++tab.yields;
+        return post.apply(this, args);
+      };
+      window.__hide = (h) => {
+        // The count shown as the tab hides: nothing is shown again until it is visible.
+        if (h) tab.shownAtHide = Number(document.getElementById('Edit7').value);
+        hidden = h;
+        document.dispatchEvent(new Event('visibilitychange'));
+        if (!h) held.splice(0).forEach((f) => request(f));
+      };
+    },
+    async body(page) {
+      // Height 1: two pauses a drop. A run that STOP ends, long enough on any machine.
+      await setFields(page, { Edit1: '1', Edit5: '2000000000', Edit9: '0' });
+      await click(page, 'Button2');
+      await waitRunUnderWay(page);
+      await page.evaluate(() => { window.__tab.hideOnRequest = true; });
+      // The run gives the page back after most of a frame's computing, each time after one
+      // pause at least: 41 times is 20 drops or more.
+      await waitFor(page, () => window.__tab.framesAsked > 0 || window.__tab.yields > 40, null,
+                    'the run to go on in the hidden tab');
+      let tab = await page.evaluate(() => window.__tab);
+      assert.equal(tab.framesAsked, 0, 'the run waited for an animation frame in the hidden tab');
+      const seen = tab.shownAtHide;
+      await page.evaluate(() => document.getElementById('Button3').click());
+      await waitHandled(page, 'Button2', 1, 120);
+      tab = await page.evaluate(() => window.__tab);
+      assert.equal(tab.uploads, 0, 'pixels put on the canvases while the tab was hidden');
+      await page.evaluate(() => window.__hide(false));
+      await waitFor(page, (s) => Number(document.getElementById('Edit7').value) > s, seen,
+                    'Edit7 to show the drops made while the tab was hidden');
+      const got = await outputs(page);
+      const k = Number(got.Edit7);
+      assert.ok(k >= seen + 10, `${k} drops at the end, ${seen} when the tab was hidden`);
+      const want = desktop(['run', '1', String(k), '0']);
+      assert.deepEqual(got.boxes, want.boxes, `the boxes against the desktop's run of ${k} drops`);
+      // The canvases against a run of as many drops in a tab never hidden.
+      const shown = { PaintBox1: await canvasPixels(page, 'PaintBox1'),
+                      PaintBox2: await canvasPixels(page, 'PaintBox2') };
+      const other = await openPage(page.context().browser(), page.url());
+      try {
+        await run(other.page, 1, k, 0);
+        for (const id of ['PaintBox1', 'PaintBox2']) {
+          const want = await canvasPixels(other.page, id);
+          const differing = shown[id].rgb.filter((v, p) => v !== want.rgb[p]).length;
+          assert.equal(differing, 0, `${id}: pixels differing from a run of ${k} drops in a ` +
+                       'tab never hidden');
+        }
+        assert.deepEqual(other.problems, [], 'the second page did what it must not');
+      } finally {
+        await other.context.close();
+      }
+    },
+  },
+  {
+    name: 'JavaScript off: the page says in French, readably, that it needs JavaScript',
+    context: { javaScriptEnabled: false },
+    waitPainted: false,
+    screens: [
+      { name: 'desktop 800 × 600', viewport: { width: 800, height: 600 } },
+      { name: 'phone 390 × 844', viewport: { width: 390, height: 844 }, hasTouch: true,
+        isMobile: true },
+    ],
+    async body(page) {
+      const message = page.locator('#no-script');
+      // The page has loaded: its message is there, or never.
+      assert.ok(await message.isVisible(), 'a message in the page');
+      const text = (await message.innerText()).replace(/\s+/g, ' ');
+      assert.match(text, /a besoin de JavaScript/, `the message: ${text}`);
+      assert.match(text, /activez JavaScript/, `what to do: ${text}`);
+      const shown = await message.evaluate((m) => {
+        const r = m.getBoundingClientRect(), p = m.querySelector('p');
+        const style = getComputedStyle(p);
+        return { box: [r.left, r.top, r.right, r.bottom],
+                 screen: [document.documentElement.clientWidth, window.innerHeight],
+                 px: parseFloat(style.fontSize), colour: style.color,
+                 background: getComputedStyle(m).backgroundColor,
+                 lang: document.documentElement.lang };
+      });
+      assert.equal(shown.lang, 'fr', 'lang');
+      const [l, t, r, b] = shown.box, [w, h] = shown.screen;
+      assert.ok(l >= 0 && t >= 0 && r <= w && b <= h, `the message ${shown.box.map(Math.round)} ` +
+                `within the screen ${w} × ${h}`);
+      assert.ok(shown.px >= 12, `its text ${shown.px} px high`);
+      assert.deepEqual([shown.colour, shown.background], ['rgb(0, 0, 0)', 'rgb(255, 255, 255)'],
+                       'black on white');
+    },
+  },
+  {
+    // The desktop's stop icon keeps its 32 × 32 beside any text; the text, cut to 150 units at
+    // each end, wraps beside it.
+    name: 'error box: the stop icon at its full size whatever the length of the text',
+    // The height's text: a piece, that many times.
+    runs: [['abc', 1], ['9', 40], ['x', 10000], ['a b ', 2500]],
+    async body(page, locale, screen, [piece, times]) {
+      await showErrorBox(page, piece.repeat(times));
+      const got = await page.evaluate(() => {
+        const icon = document.querySelector('#error-box svg');
+        const r = icon.getBoundingClientRect();
+        const text = document.getElementById('error-box-text').getBoundingClientRect();
+        return { size: [r.width, r.height], left_of_text: r.right <= text.left };
+      });
+      assert.deepEqual(got.size, [32, 32], 'the icon\'s size on the screen');
+      assert.ok(got.left_of_text, 'the icon beside the text, on its left');
+    },
+  },
+  {
+    name: "results menu: each item's shortcut beside it, as the desktop's menu shows it, and to " +
+          'a screen reader',
+    async body(page) {
+      const want = desktop(['menu']).menu;
+      assert.deepEqual(want.map((i) => i.shortcut), ['Ctrl+Maj+C', 'Ctrl+S', ''],
+                       "the desktop's shortcuts");
+      await run(page, 9, 20, 0);
+      await rightClick(page, 'PaintBox1');
+      await waitMenu(page, 'right button');
+      const items = await page.evaluate((sel) => {
+        const menu = [...document.querySelectorAll(sel)].find((m) => !m.hidden);
+        const box = menu.getBoundingClientRect();
+        return [...menu.querySelectorAll('[role="menuitem"]')].map((item) => {
+          // The text first, then what follows it: the keys.
+          const [text, ...rest] = item.childNodes;
+          const range = (node) => {
+            const r = document.createRange();
+            r.selectNodeContents(node);
+            return r.getBoundingClientRect();
+          };
+          const keys = rest.map((n) => n.textContent).join('');
+          const [t, k] = [range(text), rest.length ? range(rest[0]) : null];
+          return { text: text.textContent, keys, aria: item.getAttribute('aria-keyshortcuts'),
+                   // The keys on the text's line, on its right, within the menu.
+                   placed: !keys || (k.left >= t.right + 8 && Math.abs(k.top - t.top) < 1 &&
+                                     k.right <= box.right) };
+        });
+      }, MENU);
+      for (const [i, w] of want.entries()) {
+        const got = items[i];
+        assert.deepEqual([got.text, got.keys], [w.text, w.shortcut], `item ${i}: its text and keys`);
+        assert.ok(got.placed, `${w.text}: the keys right of the text, on its line`);
+        const node = await axNode(page, `${MENU} [role="menuitem"]:nth-child(${i + 1})`);
+        assert.equal(node.name, w.text, `${w.text}: its accessible name, without the keys`);
+      }
+      assert.deepEqual(items.map((i) => i.aria), ['Control+Shift+C', 'Control+S', null],
+                       'aria-keyshortcuts');
+    },
+  },
+  {
+    // The copy's dialog shows where the browser refuses the clipboard.
+    name: "Tab and Shift+Tab stay within the page's dialogs and the error box, round and round",
+    initScript: () => {
+      Clipboard.prototype.write = () => Promise.reject(new DOMException('refused',
+                                                                        'NotAllowedError'));
+    },
+    runs: [['statistics'], ['save'], ['copy by hand'], ['error box']],
+    async body(page, locale, screen, [dialog]) {
+      const selector = dialog === 'error box' ? '#error-box' : '#page-dialog';
+      if (dialog === 'error box') {
+        await showErrorBox(page, 'abc');
+      } else {
+        await run(page, 9, 100, 0);
+        if (dialog === 'copy by hand') {
+          await page.focus('#Edit5');
+          await page.keyboard.press('Control+Shift+C');
+          assert.deepEqual(await waitCopied(page, 1), ['dialog'], 'the copy in its dialog');
+        } else {
+          await chooseFromMenu(page, dialog === 'save' ? 1 : 2);
+          await waitDialog(page, true, `the ${dialog} dialog to open`);
+        }
+      }
+      // Where the focus is: a name for it, and whether it is within the dialog.
+      const focus = () => page.evaluate((sel) => {
+        const e = document.activeElement;
+        return { name: e.id || e.getAttribute('aria-label') || e.dataset.format || e.tagName,
+                 inside: document.querySelector(sel).contains(e) };
+      }, selector);
+      // Round the dialog each way, until the focus comes back where it started.
+      const walk = async (key) => {
+        const start = await focus();
+        const seen = [start.name];
+        for (let i = 0; i < 40; ++i) {
+          await page.keyboard.press(key);
+          const at = await focus();
+          assert.ok(at.inside, `${key} after ${seen.join(', ')}: the focus left the dialog ` +
+                    `for ${at.name}`);
+          if (at.name === start.name) return seen;
+          seen.push(at.name);
+        }
+        assert.fail(`${key}: never back to ${start.name} (${seen.join(', ')})`);
+      };
+      const forward = await walk('Tab');
+      const back = await walk('Shift+Tab');
+      assert.deepEqual(back, [forward[0], ...forward.slice(1).reverse()],
+                       'Shift+Tab walks the same round the other way');
+      const closer = dialog === 'error box' ? 'error-box-ok' : 'page-dialog-close';
+      assert.ok(forward.includes(closer), `the round reaches ${closer}: ${forward.join(', ')}`);
     },
   },
   {
