@@ -515,7 +515,8 @@ const cases = [
   {
     name: 'STOP during a run: the counts of its first k drops',
     async body(page) {
-      await setFields(page, { Edit1: '9', Edit5: '1000', Edit9: '1' });
+      // Far longer than the test takes on any machine: STOP ends it.
+      await setFields(page, { Edit1: '9', Edit5: '1000000', Edit9: '1' });
       await click(page, 'Button2');
       const seen = await waitRunUnderWay(page);
       await click(page, 'Button3');
@@ -526,7 +527,7 @@ const cases = [
                 "STOP's handler ran during the run, from its pauses");
       const got = await outputs(page);
       const k = Number(got.Edit7);
-      assert.ok(k >= seen && k < 1000, `the run stopped early: Edit7 = ${got.Edit7}, ${seen} ` +
+      assert.ok(k >= seen && k < 1000000, `the run stopped early: Edit7 = ${got.Edit7}, ${seen} ` +
                 'when STOP was clicked');
       const want = desktop(['run', '9', String(k), '0']);
       assert.deepEqual(got.boxes, want.boxes, `the boxes against the desktop's run of ${k} drops`);
@@ -537,23 +538,27 @@ const cases = [
   {
     name: 'a second DEPART during a run changes nothing',
     async body(page) {
-      const drops = 300;
+      // Far longer than the test takes on any machine: STOP ends it once the second DEPART
+      // has returned, which it does first, inside the run.
+      const drops = 1000000;
       await setFields(page, { Edit1: '9', Edit5: String(drops), Edit9: '1' });
       await click(page, 'Button2');
       await waitRunUnderWay(page);
       await click(page, 'Button2');
-      const departs = await waitHandled(page, 'Button2', 2, 120);
-      // The nested one returns first, inside the run.
-      const [inner, outer] = departs;
+      await waitHandled(page, 'Button2', 1, 120);
+      await click(page, 'Button3');
+      const [inner, outer] = await waitHandled(page, 'Button2', 2, 120);
       assert.ok(outer.start < inner.start && inner.end <= outer.end,
                 `the second DEPART was handled during the run (run ${outer.start}..${outer.end}` +
                 `, second DEPART ${inner.start}..${inner.end})`);
       const got = await outputs(page);
-      assert.equal(got.Edit7, String(drops), 'Edit7');
-      const want = desktop(['run', '9', String(drops), '0']);
-      assert.deepEqual(got.boxes, want.boxes, "the boxes against the desktop's uninterrupted run");
-      assert.deepEqual(got.boxes, galtonSim(9, drops, want.separator),
-                       `the boxes against galton-sim --height 9 --drops ${drops}`);
+      const k = Number(got.Edit7);
+      assert.ok(k > 0 && k < drops, `STOP ended the run: Edit7 = ${got.Edit7}`);
+      const want = desktop(['run', '9', String(k), '0']);
+      assert.deepEqual(got.boxes, want.boxes,
+                       `the boxes against the desktop's uninterrupted run of ${k} drops`);
+      assert.deepEqual(got.boxes, galtonSim(9, k, want.separator),
+                       `the boxes against galton-sim --height 9 --drops ${k}`);
       assert.equal((await handledEvents(page)).filter((e) => e.id === 'Button2').length, 2,
                    'no third run');
     },
@@ -801,7 +806,8 @@ const cases = [
       await assertNothingChosen(page, 'before any run');
       // A run that follows a finished one greys them again.
       await run(page, 9, 20, 0);
-      await setFields(page, { Edit1: '9', Edit5: '300', Edit9: '1' });
+      // Far longer than the test takes on any machine: STOP ends it.
+      await setFields(page, { Edit1: '9', Edit5: '1000000', Edit9: '1' });
       await click(page, 'Button2');
       // Edit7 still shows the first run's 20 until the program takes the click.
       await waitRunUnderWay(page, '20');
@@ -815,6 +821,8 @@ const cases = [
       // its figure nor its statistics can be given.
       await setFields(page, { Edit1: '3' });
       await click(page, 'Button1');
+      await waitHandled(page, 'Button1', 1);
+      await click(page, 'Button3');
       await waitHandled(page, 'Button2', 2, 120);
       await rightClick(page, 'PaintBox2');
       assertMenu(await waitMenu(page, 'right button after a run of two heights'),
