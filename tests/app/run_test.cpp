@@ -682,16 +682,18 @@ INSTANTIATE_TEST_SUITE_P(Drops, NoDropTest, ::testing::Values("0", "-5"), [](con
 });
 
 TEST_F(RunTest, PauseAboveOneSecondIsCappedAndEdit9KeepsItsText) {
-    set_inputs("1", "1", "1500");  // two pauses: after the step, after the drop
+    set_inputs("1", "1", "20000");  // two pauses: after the step, after the drop
     const auto t0 = std::chrono::steady_clock::now();
     depart();
     const auto elapsed = std::chrono::steady_clock::now() - t0;
 
     EXPECT_EQ(form->etat.duree_lache, 1000);
-    EXPECT_EQ(form->Edit9.Text(), "1500");
+    EXPECT_EQ(form->Edit9.Text(), "20000");
     EXPECT_EQ(form->Edit7.Text(), "1");
+    // The pauses' own time at least; the bound above is half the uncapped pauses' time, so that
+    // no machine's slowness reaches it.
     EXPECT_GE(elapsed, std::chrono::milliseconds(2000));
-    EXPECT_LT(elapsed, std::chrono::milliseconds(3000));
+    EXPECT_LT(elapsed, std::chrono::seconds(20));
 }
 
 // ---------------------------------------------------------------------------------------------

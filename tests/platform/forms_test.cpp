@@ -835,10 +835,12 @@ TEST(FormFontTest, TheDesktopFontIsBackOnceTheFormIsShownOrGone) {
 
 TEST(SleepTest, ACountOfZeroOrLessReturnsAtOnce) {
     application();
+    // A count taken as its magnitude, or as unsigned, would sleep 1000 s or weeks: a bound far
+    // below those and far above any machine's slowness.
     for (std::int32_t ms : {0, -1, -1000000, INT32_MIN}) {
         const auto start = std::chrono::steady_clock::now();
         Sleep(ms);
-        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(500)) << ms;
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(30)) << ms;
     }
     const auto start = std::chrono::steady_clock::now();
     Sleep(20);
