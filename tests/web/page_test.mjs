@@ -31,7 +31,8 @@ function once(key, compute) {
 }
 
 // The desktop's locale for a browser language: Qt reads the decimal separator from LC_ALL.
-const DESKTOP_LOCALE = { 'fr-FR': 'fr_FR.UTF-8', 'en-US': 'en_US.UTF-8' };
+const DESKTOP_LOCALE = { 'fr-FR': 'fr_FR.UTF-8', 'en-US': 'en_US.UTF-8',
+                         'ar-EG': 'ar_EG.UTF-8' };
 
 function desktop(args, locale = 'fr-FR') {
   return once(`${locale} ${args.join(' ')}`, () => {
@@ -452,6 +453,54 @@ async function svgTexts(page, bytes) {
              height: doc.documentElement.getAttribute('height'),
              texts: [...doc.querySelectorAll('text')].map((t) => t.textContent) };
   }, bytes.toString('utf8'));
+}
+
+
+// galton-sim's frequences and somme of the last of `runs` series, with the separator `sep`.
+function galtonSimSeries(height, drops, runs, sep) {
+  const out = once(`sim ${height} ${drops} ${runs}`, () => execFileSync(
+    GALTON_SIM, ['--height', String(height), '--drops', String(drops), '--runs', String(runs)],
+    { encoding: 'utf8' }));
+  const last = (name) => out.split('\n').filter((l) => l.startsWith(`${name} `)).at(-1)
+    .slice(name.length + 1).trim().split(/\s+/);
+  return [...last('frequences'), ...last('somme')].map((t) => t.replace('.', sep));
+}
+
+// Scrolls the page to (x, y) and returns once the page has seen the scroll: what it queued for
+// it comes before any click that follows.
+async function scrollAndWait(page, x, y) {
+  await page.evaluate(([sx, sy]) => new Promise((resolve) => {
+    window.addEventListener('scroll', () => resolve(), { once: true });
+    window.scrollTo(sx, sy);
+  }), [x, y]);
+}
+
+// The page's dialog's box on the screen.
+async function dialogBox(page) {
+  return page.evaluate(() => document.getElementById('page-dialog').getBoundingClientRect()
+    .toJSON());
+}
+
+// The error box's text for `height` typed in the height field, then OK; `count` DEPARTs so far.
+async function errorBoxText(page, height, count) {
+  await showErrorBox(page, height);
+  const text = await page.evaluate(() => document.getElementById('error-box-text').textContent);
+  await page.click('#error-box-ok');
+  await waitHandled(page, 'Button2', count);
+  return text;
+}
+
+// Each frame's time and Edit7, from now on, in window.__frames.
+async function recordFrames(page) {
+  await page.evaluate(() => {
+    window.__frames = [];
+    const edit = document.getElementById('Edit7');
+    const log = (t) => {
+      window.__frames.push([t, edit.value]);
+      requestAnimationFrame(log);
+    };
+    requestAnimationFrame(log);
+  });
 }
 
 
@@ -1072,6 +1121,245 @@ const cases = [
                    'then the close button');
       await page.keyboard.press('Escape');
       await waitDialog(page, false, 'the dialog to close on Escape');
+    },
+  },
+  {
+    name: 'decimal separator of an Arabic browser: "٫", two bytes in UTF-8, as the desktop writes it',
+    locales: ['ar-EG'],
+    async body(page, locale) {
+      const got = await run(page, 9, 8, 0);
+      const want = desktop(['run', '9', '8', '0'], locale);
+      assert.equal(want.separator, '\u066b', "the desktop's separator");
+      assert.ok(got.boxes.some((t) => t.includes('\u066b')), 'a frequency written with "٫": ' +
+                got.boxes.join(' '));
+      assert.deepEqual(got.boxes, want.boxes, "the boxes against the desktop's");
+      assert.deepEqual(got.boxes, galtonSim(9, 8, '\u066b'), "the boxes against galton-sim's");
+    },
+  },
+  {
+    // The drops done when STOP is sent against those done when the run stops, counted in the
+    // frames the page drew meanwhile: whatever the machine's speed.
+    name: 'STOP at pause 0: the run stops within the frames STOP took, not after all its drops',
+    async body(page) {
+      const drops = 300000;
+      await recordFrames(page);
+      await setFields(page, { Edit1: '9', Edit5: String(drops), Edit9: '0' });
+      await click(page, 'Button2');
+      await waitFor(page, () => new Set(window.__frames.map((f) => f[1]).filter((v) => v !== ''))
+        .size >= 4 || window.__talvoHandled.length > 0, null,
+                    'four frames showing drops of the run, or its end');
+      const sent = await page.evaluate(() => ({
+        count: Number(document.getElementById('Edit7').value), at: performance.now(),
+        ended: window.__talvoHandled.some((e) => e.id === 'Button2') }));
+      assert.ok(!sent.ended, `the page drew no frame during the run (Edit7 = ${sent.count})`);
+      await click(page, 'Button3');
+      const [depart] = await waitHandled(page, 'Button2', 1, 120);
+      const [stop] = (await handledEvents(page)).filter((e) => e.id === 'Button3');
+      assert.ok(stop && stop.end <= depart.end, "STOP's handler ran during the run");
+      const final = Number(await page.inputValue('#Edit7'));
+      const frames = (await page.evaluate(() => window.__frames)).filter((f) => f[0] <= stop.start)
+        .map(([at, v]) => [at, Number(v || 0)]);
+      let most = 0;
+      for (let i = 1; i < frames.length; ++i) most = Math.max(most, frames[i][1] - frames[i - 1][1]);
+      const between = frames.filter((f) => f[0] > sent.at).length;
+      assert.ok(final < drops, `the run went on to its ${drops} drops after STOP`);
+      assert.ok(final >= sent.count && final - sent.count <= (between + 2) * most,
+                `${final} drops done when the run stopped, ${sent.count} when STOP was sent: ` +
+                `more than ${between + 2} frames of at most ${most} drops`);
+    },
+  },
+  {
+    // The repaint of what came back into view is clipped to it; the run after it is not. The
+    // histogram stays out of view: its repaint would draw the snapshot, which the desktop's run
+    // had no reason to.
+    name: 'a run after scrolling part of the board out and back: both canvases as the desktop\'s',
+    viewport: { width: 600, height: 200 },
+    async body(page) {
+      await setFields(page, { Edit1: '9', Edit5: '100', Edit9: '0' });
+      await scrollAndWait(page, 0, 100);
+      await scrollAndWait(page, 0, 0);
+      // The button's own click: a pointer's would scroll DEPART into view, and repaint again.
+      await page.evaluate(() => document.getElementById('Button2').click());
+      await waitHandled(page, 'Button2', 1, 120);
+      assert.equal(await page.evaluate(() => window.scrollY), 0, 'the page at its top');
+      const got = await outputs(page);
+      const want = desktop(['paint', '9', '100', '0']);
+      assert.deepEqual(got.boxes, want.boxes, "the boxes against the desktop's");
+      for (const id of ['PaintBox1', 'PaintBox2'])
+        assertSamePixels(id, await canvasPixels(page, id), want[id]);
+    },
+  },
+  {
+    name: "fonts: each field's, button's and label's size in pixels as the desktop's",
+    async body(page) {
+      const want = desktop(['first-paint']);
+      const named = [...want.controls, ...want.labels];
+      assert.ok(want.labels.length > 0, "the desktop's labels");
+      const got = await page.evaluate((ids) => ids.map((id) => {
+        const el = document.getElementById(id);
+        return el ? getComputedStyle(el).fontSize : 'none';
+      }), named.map((c) => c.name));
+      assert.deepEqual(Object.fromEntries(named.map((c, i) => [c.name, got[i]])),
+                       Object.fromEntries(named.map((c) => [c.name, `${c.font_px}px`])),
+                       "the font sizes against the desktop's");
+    },
+  },
+  {
+    name: 'the statistics dialog opened after the save dialog is as wide as when opened first',
+    async body(page) {
+      await run(page, 9, 100, 0);
+      const widths = [];
+      for (const item of [2, 1, 2]) {
+        await chooseFromMenu(page, item);
+        await waitDialog(page, true, `the dialog of item ${item} to open`);
+        if (item === 2) widths.push((await dialogBox(page)).width);
+        await page.keyboard.press('Escape');
+        await waitDialog(page, false, 'the dialog to close on Escape');
+      }
+      const room = await page.evaluate(() => window.visualViewport.width - 20);
+      assert.ok(widths[0] >= Math.min(room, 700), `the statistics dialog first opened ` +
+                `${widths[0]} px wide, with ${room} px of room`);
+      assert.equal(widths[1], widths[0], 'its width after the save dialog');
+    },
+  },
+  {
+    name: 'a dialog on a phone zoomed in by a pinch stays on the screen as it pans',
+    screens: [{ name: 'phone 390 × 844', viewport: { width: 390, height: 844 }, hasTouch: true,
+                isMobile: true }],
+    async body(page) {
+      await run(page, 9, 100, 0);
+      await chooseByKeys(page, 2);
+      await waitDialog(page, true, 'the statistics dialog to open');
+      await assertOnScreen(page, '#page-dialog', 'the statistics dialog before the pinch');
+      // The zoom a pinch leaves (the screen's size changes), then a pan (its place changes).
+      await page.evaluate(() => {
+        window.__screenMoved = new Promise((resolve) => window.visualViewport.addEventListener(
+          'resize', () => resolve(), { once: true }));
+      });
+      const cdp = await page.context().newCDPSession(page);
+      try {
+        await cdp.send('Emulation.setPageScaleFactor', { pageScaleFactor: 2.5 });
+      } finally {
+        await cdp.detach();
+      }
+      await waitFor(page, () => window.visualViewport.scale > 2, null, 'the page to zoom in');
+      await page.evaluate(() => window.__screenMoved);
+      await assertOnScreen(page, '#page-dialog', 'the statistics dialog once zoomed in');
+      await page.evaluate(() => {
+        window.__screenMoved = new Promise((resolve) => window.visualViewport.addEventListener(
+          'scroll', () => resolve(), { once: true }));
+        document.getElementById('Edit15').scrollIntoView();
+      });
+      // The screen's scroll event told, the page has refitted its dialog.
+      await page.evaluate(() => window.__screenMoved);
+      assert.ok(await page.evaluate(() => window.visualViewport.offsetLeft > 0),
+                'the zoomed screen panned to the histogram');
+      await assertOnScreen(page, '#page-dialog', 'the statistics dialog once panned');
+      await assertOnScreen(page, '#page-dialog-close', 'its close button once panned');
+    },
+  },
+  {
+    // The message is "'TEXT' n'est pas une valeur entière correcte.": TEXT sized to the length.
+    name: "the error box's long texts: whole up to 300 UTF-16 units, else the desktop's 150 at " +
+          'each end',
+    async body(page) {
+      const frame = (x) => `'${x}' n'est pas une valeur entière correcte.`;
+      const fixed = frame('').length;
+      const rows = [
+        { what: '300 units', text: 'a'.repeat(300 - fixed) },
+        { what: '301 units', text: 'a'.repeat(301 - fixed) },
+        // A letter and its combining accent across each cut: the cut goes round the pair.
+        // (units 149 and 150 of the message, and 169 and 170 of its 320).
+        { what: '320 units, an accented letter on each cut',
+          text: `${'b'.repeat(148)}e\u0301${'c'.repeat(18)}e\u0301${'d'.repeat(320 - fixed - 170)}` },
+      ];
+      let count = 0;
+      for (const row of rows) {
+        const want = desktop(['error', row.text]).errors;
+        assert.equal(want.length, 1, `${row.what}: the desktop shows one error box`);
+        assert.equal(want[0].text, frame(row.text), `${row.what}: the desktop's message`);
+        const got = await errorBoxText(page, row.text, ++count);
+        assert.equal(got, want[0].shown, `${row.what} (${want[0].text.length}): the error box's ` +
+                     "text against the desktop's");
+      }
+      assert.equal(desktop(['error', rows[0].text]).errors[0].shown.length, 300,
+                   'a text of 300 units is shown whole');
+    },
+  },
+  {
+    name: 'a greyed item clicked: the menu stays open and nothing is chosen',
+    async body(page) {
+      await rightClick(page, 'PaintBox1');
+      assertMenu(await waitMenu(page, 'right button'), [true, true, true], 'before any run');
+      for (const item of [0, 1, 2]) {
+        // Forced: the item is greyed, which playwright would wait on.
+        await page.click(`${MENU} >> nth=0 >> [role="menuitem"] >> nth=${item}`,
+                         { force: true, noWaitAfter: true });
+        assert.ok(await shownMenu(page), `the menu after a click on greyed item ${item}`);
+      }
+      await closeMenu(page);
+      // Whatever the clicks queued is handled before a click that follows them.
+      await click(page, 'Button1');
+      await waitHandled(page, 'Button1');
+      await assertNothingChosen(page, 'greyed items clicked');
+    },
+  },
+  {
+    // Series 546 of 100 drops at height 3 follows 545 × 100 drops: its chi-square's p is below
+    // 0,001, which the figure writes "p < 0,001".
+    name: 'the figure\'s SVG of a run whose p is below 0,001 parses, with galton-sim\'s texts',
+    async body(page) {
+      await run(page, 3, 54500, 0);
+      await setFields(page, { Edit5: '100' });
+      await click(page, 'Button2');
+      await waitHandled(page, 'Button2', 2, 120);
+      const got = await outputs(page);
+      assert.deepEqual(got.boxes, galtonSimSeries(3, 100, 546, ','),
+                       "the run against galton-sim's series 546");
+      await chooseFromMenu(page, 1);
+      await waitDialog(page, true, 'the save dialog to open');
+      const svg = await svgTexts(page, (await downloadFigure(page, 'svg')).bytes);
+      assert.equal(svg.error, null, 'the SVG parses');
+      assert.ok(svg.texts.some((t) => t.includes('p < 0,001')), `a text says "p < 0,001": ` +
+                svg.texts.join(' | '));
+      figures ??= mkdtempSync(path.join(tmpdir(), 'talvo-figures-'));
+      const file = path.join(figures, 'series-546.svg');
+      execFileSync(GALTON_SIM, ['--height', '3', '--drops', '100', '--runs', '546', '--stats',
+                                '--figure', file], { stdio: 'ignore' });
+      const sim = await svgTexts(page, readFileSync(file));
+      assert.deepEqual([svg.title, svg.description, svg.texts],
+                       [sim.title, sim.description, sim.texts], "the texts against galton-sim's");
+    },
+  },
+  {
+    // A long pause: the prepare is clicked once the first drop is seen, the run goes on at the
+    // new height for two drops, then STOP.
+    name: "after a run during which a prepare changed the height: only the copy is offered",
+    async body(page) {
+      await setFields(page, { Edit1: '9', Edit5: '1000', Edit9: '30' });
+      await click(page, 'Button2');
+      await waitRunUnderWay(page);
+      await setFields(page, { Edit1: '3' });
+      await click(page, 'Button1');
+      await waitHandled(page, 'Button1');
+      const at = Number(await page.inputValue('#Edit7'));
+      await waitFor(page, (n) => Number(document.getElementById('Edit7').value) >= n, at + 2,
+                    'two drops after the prepare');
+      await click(page, 'Button3');
+      const [depart] = await waitHandled(page, 'Button2', 1, 120);
+      const [prepare] = (await handledEvents(page)).filter((e) => e.id === 'Button1');
+      assert.ok(prepare.end < depart.end, 'the prepare was handled during the run');
+      assert.ok(Number(await page.inputValue('#Edit7')) < 1000, 'STOP ended the run');
+      await rightClick(page, 'PaintBox2');
+      assertMenu(await waitMenu(page, 'right button after the run'), [false, true, true],
+                 'after a run of two heights');
+      await closeMenu(page);
+      await page.focus('#Edit5');
+      await page.keyboard.press('Control+S');
+      await click(page, 'Button1');
+      await waitHandled(page, 'Button1', 2);
+      assert.equal(await page.evaluate(() => !!document.querySelector('dialog[open]')), false,
+                   'Ctrl+S opens no dialog');
     },
   },
 ];
