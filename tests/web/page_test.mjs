@@ -7,7 +7,7 @@
 
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
-import { existsSync, mkdtempSync, readFileSync, rmSync } from 'node:fs';
+import { copyFileSync, existsSync, mkdtempSync, readFileSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
 import {
@@ -1360,6 +1360,338 @@ const cases = [
       await waitHandled(page, 'Button1', 2);
       assert.equal(await page.evaluate(() => !!document.querySelector('dialog[open]')), false,
                    'Ctrl+S opens no dialog');
+    },
+  },
+  {
+    name: 'Tab into a field selects its whole text, as the desktop\'s fields do',
+    async body(page) {
+      await page.focus('#Edit1');
+      const order = designedTabOrder();
+      for (let i = 1; i < order.length; ++i) {
+        await page.keyboard.press('Tab');
+        const got = await page.evaluate(() => {
+          const e = document.activeElement;
+          return e.tagName === 'INPUT' ? [e.id, e.selectionStart, e.selectionEnd, e.value.length]
+            : null;
+        });
+        if (got) assert.deepEqual(got.slice(1, 3), [0, got[3]], `${got[0]}'s selection after Tab`);
+      }
+    },
+  },
+  {
+    // After a run at height 9 its ball is at the board's top; a repaint with 1 in the height
+    // draws the ball of height 1 at rows 246 to 261, which the scroll brings in from row 248.
+    name: 'scrolling repaints what comes into view, and only that',
+    viewport: { width: 600, height: 200 },
+    async body(page) {
+      await setFields(page, { Edit1: '9', Edit5: '20', Edit9: '0' });
+      await scrollAndWait(page, 0, 80);
+      // Typed and clicked without scrolling the field or the button into view.
+      await page.evaluate(() => document.getElementById('Button2').click());
+      await waitHandled(page, 'Button2', 1, 120);
+      await page.evaluate(() => {
+        const height = document.getElementById('Edit1');
+        height.value = '1';
+        height.dispatchEvent(new Event('input'));
+      });
+      const before = await canvasPixels(page, 'PaintBox1');
+      const top = await page.evaluate(() => document.getElementById('PaintBox1')
+        .getBoundingClientRect().top);
+      const shown = 200 - top;  // the board's rows in view end there
+      await scrollAndWait(page, 0, 90);
+      await waitFor(page, () => document.getElementById('Edit15').value === '0', null,
+                    "the board's repaint to clear the boxes");
+      const after = await canvasPixels(page, 'PaintBox1');
+      const changed = new Set();
+      for (let p = 0; p < after.rgb.length; ++p)
+        if (after.rgb[p] !== before.rgb[p]) changed.add(Math.floor(p / after.width));
+      const rows = [...changed].sort((a, b) => a - b);
+      assert.ok(rows.length > 0, `rows ${shown} to ${shown + 9} came into view: none repainted`);
+      assert.ok(rows[0] >= shown && rows.at(-1) < shown + 10,
+                `rows ${rows[0]} to ${rows.at(-1)} repainted, only ${shown} to ${shown + 9} ` +
+                'came into view');
+    },
+  },
+  {
+    name: "the page's dialogs and the error box centred on the screen",
+    screens: [
+      { name: 'window 800 × 600', viewport: { width: 800, height: 600 } },
+      { name: 'phone 390 × 844', viewport: { width: 390, height: 844 }, hasTouch: true,
+        isMobile: true },
+    ],
+    async body(page) {
+      await run(page, 9, 100, 0);
+      const centred = async (selector, what) => {
+        const got = await page.evaluate((sel) => {
+          const r = document.querySelector(sel).getBoundingClientRect();
+          const v = window.visualViewport;
+          return [r.left - v.offsetLeft, v.offsetLeft + v.width - r.right,
+                  r.top - v.offsetTop, v.offsetTop + v.height - r.bottom];
+        }, selector);
+        assert.ok(Math.abs(got[0] - got[1]) <= 1 && Math.abs(got[2] - got[3]) <= 1,
+                  `${what}: ${got.map(Math.round)} from the screen's left, right, top, bottom`);
+      };
+      for (const item of [1, 2]) {
+        await chooseByKeys(page, item);
+        await waitDialog(page, true, `the dialog of item ${item} to open`);
+        await centred('#page-dialog', `the dialog of item ${item}`);
+        await page.keyboard.press('Escape');
+        await waitDialog(page, false, 'the dialog to close on Escape');
+        assert.equal(await page.evaluate(() => document.activeElement.id), 'Button1',
+                     'the focus back where the menu was asked for');
+      }
+      await setFields(page, { Edit1: 'abc' });
+      await page.evaluate(() => document.getElementById('Button2').click());
+      await waitFor(page, () => document.getElementById('error-box')?.open === true, null,
+                    'the error box to open');
+      await centred('#error-box', 'the error box');
+      assert.equal(await page.evaluate(() => document.activeElement.id), 'error-box-ok',
+                   'the focus on OK');
+    },
+  },
+  {
+    name: 'results menu keys: Up from the first item goes to the last, Tab closes; the pointer ' +
+          'over an item takes it; a press outside closes',
+    async body(page) {
+      await run(page, 9, 20, 0);
+      const focused = () => page.evaluate(() => document.activeElement.textContent);
+      await page.focus('#Button1');
+      await page.keyboard.press('Shift+F10');
+      await waitMenu(page, 'Shift+F10');
+      await page.keyboard.press('ArrowUp');
+      assert.equal(await focused(), MENU_ITEMS[2], 'ArrowUp from the first item');
+      await page.keyboard.press('ArrowDown');
+      assert.equal(await focused(), MENU_ITEMS[0], 'ArrowDown from the last item');
+      await page.keyboard.press('Tab');
+      assert.equal(await shownMenu(page), null, 'Tab closes the menu');
+      assert.equal(await page.evaluate(() => document.activeElement.id), 'Button1',
+                   'Tab gives the focus back to the button');
+      await rightClick(page, 'PaintBox1');
+      await waitMenu(page, 'right button');
+      await page.hover(`${MENU} >> nth=0 >> [role="menuitem"] >> nth=2`);
+      assert.equal(await focused(), MENU_ITEMS[2], 'the item under the pointer');
+      await page.click('#Edit5');
+      assert.equal(await shownMenu(page), null, 'a press outside closes the menu');
+      assert.equal(await page.evaluate(() => document.activeElement.id), 'Edit5',
+                   'the press outside does what it does');
+      await assertNothingChosen(page, 'after the menu closed');
+    },
+  },
+  {
+    name: 'results menu: at the pointer on a scrolled page, and within the screen at its edge',
+    viewport: { width: 560, height: 300 },
+    async body(page) {
+      await scrollAndWait(page, 0, 100);
+      const box = await page.locator('#PaintBox1').boundingBox();
+      for (const [dx, what] of [[40, 'the board\'s left'], [box.width - 2, 'the screen\'s edge']]) {
+        const at = { x: box.x + dx, y: box.y + 150 };
+        await page.mouse.click(at.x, at.y, { button: 'right' });
+        const got = await waitMenu(page, `right button at ${what}`);
+        const screen = await page.evaluate(() => document.documentElement.clientWidth);
+        assert.ok(got.rect.right <= screen + 0.5, `${what}: the menu ends at ${got.rect.right}, ` +
+                  `the screen at ${screen}`);
+        assert.ok(Math.abs(got.rect.top - at.y) <= 1, `${what}: the menu's top at ` +
+                  `${got.rect.top}, the pointer at ${at.y}`);
+        if (got.rect.width + at.x <= screen)
+          assert.ok(Math.abs(got.rect.left - at.x) <= 1, `${what}: the menu's left at ` +
+                    `${got.rect.left}, the pointer at ${at.x}`);
+        await closeMenu(page);
+      }
+    },
+  },
+  {
+    name: "Ctrl+C in a field copies its text, not the results; Ctrl+S waits for an open dialog",
+    context: { permissions: ['clipboard-read', 'clipboard-write'] },
+    async body(page) {
+      await run(page, 9, 100, 0);
+      await page.focus('#Edit5');
+      await page.keyboard.press('Control+A');
+      await page.keyboard.press('Control+C');
+      assert.equal(await page.evaluate(() => navigator.clipboard.readText()), '100',
+                   "the clipboard after Ctrl+C in the drops' field");
+      await chooseByKeys(page, 2);
+      await waitDialog(page, true, 'the statistics dialog to open');
+      await page.keyboard.press('Control+S');
+      await page.keyboard.press('Escape');
+      await waitDialog(page, false, 'the dialog to close on Escape');
+      await click(page, 'Button1');
+      await waitHandled(page, 'Button1');
+      assert.equal(await page.evaluate(() => !!document.querySelector('dialog[open]')), false,
+                   'no save dialog after the statistics dialog closed');
+      assert.deepEqual((await handledEvents(page)).filter((e) => e.id.startsWith('menu:'))
+        .map((e) => e.id), ['menu:2'], 'only the statistics were chosen');
+      assert.deepEqual(await page.evaluate(() => window.__talvoCopied), [], 'nothing copied');
+    },
+  },
+  {
+    name: "statistics dialog: the table's first row and column are read as its headers",
+    async body(page) {
+      await run(page, 9, 100, 0);
+      await chooseFromMenu(page, 2);
+      await waitDialog(page, true, 'the statistics dialog to open');
+      const cells = await page.evaluate(() => [...document.querySelectorAll('#page-dialog tr')]
+        .map((tr) => [...tr.children].map((c) => c.tagName === 'TH' ? c.scope : c.tagName)));
+      const cols = cells[0].length;
+      assert.deepEqual(cells[0].slice(1), Array(cols - 1).fill('col'), 'the header row');
+      for (const row of cells.slice(1))
+        assert.deepEqual(row, ['row', ...Array(cols - 1).fill('TD')], 'a row of bins');
+    },
+  },
+  {
+    name: 'the browser\'s language changed: the next run writes its separator',
+    initScript: () => {
+      window.__language = 'fr-FR';
+      Object.defineProperty(Navigator.prototype, 'language', { get: () => window.__language });
+    },
+    async body(page) {
+      assert.deepEqual((await run(page, 9, 8, 0)).boxes, galtonSim(9, 8, ','), 'in French');
+      await page.evaluate(() => {
+        window.__language = 'en-US';
+        window.dispatchEvent(new Event('languagechange'));
+      });
+      await setFields(page, { Edit5: '8' });
+      await click(page, 'Button2');
+      await waitHandled(page, 'Button2', 2, 120);
+      assert.deepEqual((await outputs(page)).boxes, galtonSimSeries(9, 8, 2, '.'), 'in English');
+    },
+  },
+  {
+    name: "the boards' descriptions are for screen readers, not shown",
+    async body(page) {
+      const shown = await page.evaluate(() => ['PaintBox1', 'PaintBox2'].map((id) => {
+        const d = document.getElementById(document.getElementById(id)
+          .getAttribute('aria-describedby'));
+        return [id, !!d && d.textContent.length > 0, d ? d.checkVisibility() : null];
+      }));
+      for (const [id, described, visible] of shown)
+        assert.deepEqual([described, visible], [true, false], `${id}'s description`);
+    },
+  },
+  {
+    name: 'a focused box the run writes shows the beginning of its text',
+    async body(page) {
+      await setFields(page, { Edit1: '9', Edit5: '7', Edit9: '0' });
+      await page.focus('#Edit4');
+      await page.evaluate(() => document.getElementById('Button2').click());
+      await waitHandled(page, 'Button2', 1, 120);
+      const got = await page.evaluate(() => {
+        const e = document.getElementById('Edit4');
+        return [document.activeElement.id, e.value.length > 1, e.selectionStart, e.selectionEnd];
+      });
+      assert.deepEqual(got, ['Edit4', true, 0, 0], 'Edit4 focused, its caret at its start');
+    },
+  },
+  {
+    // Each drop pauses once per row and once after it: 20 drops from height 1 take 40 pauses,
+    // each at most half a millisecond short.
+    name: 'a run at pause 5 lasts its pauses at least',
+    async body(page) {
+      await run(page, 1, 20, 5);
+      const [depart] = await handledEvents(page);
+      assert.ok(depart.end - depart.start >= 40 * 4.5, `the run took ` +
+                `${(depart.end - depart.start).toFixed(1)} ms for 40 pauses of 5 ms`);
+    },
+  },
+  {
+    name: "the title from another file name: its first character, the rest in lower case",
+    async body(page) {
+      const folder = mkdtempSync(path.join(tmpdir(), 'talvo-title-'));
+      const file = path.join(folder, 'Ma-Planche.HTML');
+      copyFileSync(PAGE, file);
+      const other = await openPage(page.context().browser(), fileUrl(file));
+      try {
+        await showErrorBox(other.page, 'abc');
+        assert.equal(await other.page.evaluate(() => document.getElementById(
+          'error-box-caption').textContent), 'Ma-planche', "the error box's caption");
+        assert.deepEqual(other.problems, [], 'what the page did that it must not');
+      } finally {
+        await other.context.close();
+        rmSync(folder, { recursive: true, force: true });
+      }
+    },
+  },
+  {
+    name: "the save dialog's names, and a PNG the browser cannot write said in it, which stays " +
+          'open',
+    initScript: () => {
+      HTMLCanvasElement.prototype.toBlob = function (done) { setTimeout(() => done(null), 0); };
+    },
+    async body(page) {
+      await run(page, 9, 100, 0);
+      await page.focus('#Edit5');
+      await page.keyboard.press('Control+S');
+      await waitDialog(page, true, 'the save dialog to open');
+      const base = 'planche-hauteur-9-100-laches';
+      const advice = () => page.evaluate(() => {
+        const line = document.getElementById('page-dialog-advice');
+        return [line.textContent, line.getAttribute('role')];
+      });
+      assert.deepEqual(await advice(), ["Le navigateur enregistre l'histogramme dans son dossier " +
+        `de téléchargements, sous le nom « ${base}.png » ou « ${base}.svg ».`, null],
+                       'the advice line');
+      await page.click('#page-dialog button[data-format="png"]');
+      await waitFor(page, () => document.getElementById('page-dialog-advice')
+        .getAttribute('role') === 'alert', null, 'the failure to be said');
+      assert.deepEqual(await advice(), [`L'histogramme n'a pas pu être enregistré dans « ${base}` +
+        ".png » : le navigateur n'a pas pu écrire l'image.", 'alert'], 'the failure said');
+      assert.ok(await page.evaluate(() => document.getElementById('page-dialog').open),
+                'the dialog still open');
+      const svg = await downloadFigure(page, 'svg');
+      assert.equal(svg.name, `${base}.svg`, 'the SVG given then');
+      await waitDialog(page, false, 'the dialog to close once the SVG is given');
+    },
+  },
+  {
+    // A window at twice the pixels of a CSS pixel, as a school's high-density screen.
+    name: 'a high-density screen: each pixel of the board drawn as a square of 2 × 2, not smoothed',
+    context: { deviceScaleFactor: 2 },
+    async body(page) {
+      await run(page, 9, 20, 0);
+      const box = await page.locator('#PaintBox1').boundingBox();
+      const shot = await page.screenshot({ clip: box });
+      const got = await page.evaluate(async (data) => {
+        const img = new Image();
+        img.src = `data:image/png;base64,${data}`;
+        await img.decode();
+        const c = document.createElement('canvas');
+        c.width = img.naturalWidth;
+        c.height = img.naturalHeight;
+        const ctx = c.getContext('2d');
+        ctx.drawImage(img, 0, 0);
+        const d = ctx.getImageData(0, 0, c.width, c.height).data;
+        const board = document.getElementById('PaintBox1');
+        const want = board.getContext('2d').getImageData(0, 0, board.width, board.height).data;
+        let off = 0;
+        for (let y = 0; y < c.height; ++y) for (let x = 0; x < c.width; ++x) {
+          const p = 4 * (y * c.width + x), q = 4 * ((y >> 1) * board.width + (x >> 1));
+          if (d[p] !== want[q] || d[p + 1] !== want[q + 1] || d[p + 2] !== want[q + 2]) ++off;
+        }
+        return { size: [c.width, c.height], off };
+      }, shot.toString('base64'));
+      assert.deepEqual(got.size, [2 * box.width, 2 * box.height], 'the screenshot in device pixels');
+      assert.equal(got.off, 0, "device pixels that are not their canvas pixel's colour");
+    },
+  },
+  {
+    // The histogram's repaint starts from the window colour, as on the desktop: its handler
+    // draws the bars only.
+    name: 'the histogram scrolled into view is repainted on the window colour',
+    viewport: { width: 600, height: 200 },
+    async body(page) {
+      // 7 drops: frequencies with decimals, which the snapshot's whole numbers tell apart.
+      await run(page, 9, 7, 0);
+      const lime = 0x00ff00;
+      assert.ok((await canvasPixels(page, 'PaintBox2')).rgb.includes(lime), 'the run\'s lime');
+      await scrollAndWait(page, 0, 300);
+      const want = desktop(['first-paint']);
+      await waitFor(page, (boxes) => document.getElementById('Edit15').value === '100' &&
+                      boxes.every((id) => !document.getElementById(id).value.includes(',')),
+                    BOXES, 'the histogram\'s repaint to write the snapshot');
+      // The lime left is the bars' outline: the pen keeps the colour the run gave it.
+      const got = await canvasPixels(page, 'PaintBox2');
+      const background = got.rgb.filter((v) => v === want.colour).length;
+      assert.ok(background > got.rgb.length / 2, `${background} pixels of the window colour, of ` +
+                `${got.rgb.length}`);
     },
   },
 ];
