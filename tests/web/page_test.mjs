@@ -1694,6 +1694,25 @@ const cases = [
                 `${got.rgb.length}`);
     },
   },
+  {
+    // The board's repaint after a run draws the picture the run left: the band that came into
+    // view on the right is the desktop's, pixel for pixel.
+    name: 'scrolling sideways brings part of the board back: repainted as the desktop\'s run left it',
+    viewport: { width: 400, height: 600 },
+    async body(page) {
+      await setFields(page, { Edit1: '9', Edit5: '7', Edit9: '0' });
+      assert.equal(await page.evaluate(() => window.scrollX + window.scrollY), 0, 'not scrolled');
+      await page.evaluate(() => document.getElementById('Button2').click());
+      await waitHandled(page, 'Button2', 1, 120);
+      await scrollAndWait(page, 100, 0);
+      // The histogram's repaint, which follows the board's, writes the snapshot's whole numbers.
+      await waitFor(page, (boxes) => document.getElementById('Edit15').value === '100' &&
+                      boxes.every((id) => !document.getElementById(id).value.includes(',')),
+                    BOXES, 'the repaints to write the snapshot');
+      assertSamePixels('PaintBox1', await canvasPixels(page, 'PaintBox1'),
+                       desktop(['paint', '9', '7', '0']).PaintBox1);
+    },
+  },
 ];
 
 // --- Running them ----------------------------------------------------------------------------
