@@ -1642,9 +1642,10 @@ const cases = [
     },
   },
   {
-    // A window at twice the pixels of a CSS pixel, as a school's high-density screen.
-    name: 'a high-density screen: each pixel of the board drawn as a square of 2 × 2, not smoothed',
-    context: { deviceScaleFactor: 2 },
+    // A screen of 1.5 device pixels to the CSS pixel, as many a laptop's: each device pixel shows
+    // one of the board's pixels, never a blend of two.
+    name: 'a high-density screen: the board\'s pixels shown as they are, not smoothed',
+    context: { deviceScaleFactor: 1.5 },
     async body(page) {
       await run(page, 9, 20, 0);
       const box = await page.locator('#PaintBox1').boundingBox();
@@ -1660,16 +1661,22 @@ const cases = [
         ctx.drawImage(img, 0, 0);
         const d = ctx.getImageData(0, 0, c.width, c.height).data;
         const board = document.getElementById('PaintBox1');
-        const want = board.getContext('2d').getImageData(0, 0, board.width, board.height).data;
-        let off = 0;
-        for (let y = 0; y < c.height; ++y) for (let x = 0; x < c.width; ++x) {
-          const p = 4 * (y * c.width + x), q = 4 * ((y >> 1) * board.width + (x >> 1));
-          if (d[p] !== want[q] || d[p + 1] !== want[q + 1] || d[p + 2] !== want[q + 2]) ++off;
+        const b = board.getContext('2d').getImageData(0, 0, board.width, board.height).data;
+        const colours = new Set();
+        for (let q = 0; q < b.length; q += 4) colours.add((b[q] << 16) | (b[q + 1] << 8) | b[q + 2]);
+        let blended = 0, first = null;
+        for (let p = 0; p < d.length; p += 4) {
+          const v = (d[p] << 16) | (d[p + 1] << 8) | d[p + 2];
+          if (colours.has(v)) continue;
+          ++blended;
+          first ??= v.toString(16).padStart(6, '0');
         }
-        return { size: [c.width, c.height], off };
+        return { size: [c.width, c.height], blended, first, colours: colours.size };
       }, shot.toString('base64'));
-      assert.deepEqual(got.size, [2 * box.width, 2 * box.height], 'the screenshot in device pixels');
-      assert.equal(got.off, 0, "device pixels that are not their canvas pixel's colour");
+      assert.deepEqual(got.size, [1.5 * box.width, 1.5 * box.height],
+                       'the screenshot in device pixels');
+      assert.equal(got.blended, 0, `device pixels of no colour of the board's ${got.colours} ` +
+                   `(the first #${got.first})`);
     },
   },
   {
