@@ -15,6 +15,9 @@
 //                                       it out: its size, title, description and texts
 //   desktop_reference menu              the results menu's items: each text and the shortcut
 //                                       shown beside it
+//   desktop_reference paint H N P       that run's outputs and the two paint boxes' pixels
+// Each field, button and label comes with its font's pixel size; each error with the text the
+// error box shows of it.
 // Qt's headless platform is enough (QT_QPA_PLATFORM=offscreen).
 
 #include <QAccessible>
@@ -43,6 +46,7 @@
 #include "app/statistics_dialog.h"
 #include "app/talvo.h"
 #include "model/generator.h"
+#include "platform/qt/qt_bridge.h"
 #include "platform/qt/widgets.h"
 
 namespace {
@@ -87,14 +91,20 @@ json paint_box(const platform::TPaintBox& box) {
 json first_paint(TForm1& form) {
     json controls = json::array();
     for (const platform::TWinControl* c : form.win_controls()) {
-        json entry = {
-            {"name", c->Name},
-            {"bounds", bounds(*c)},
-            {"tab_order", c->TabOrder},
-            {"accessible_name", accessible_text(platform::widget(*c), QAccessible::Name)}};
+        json entry = {{"name", c->Name},
+                      {"bounds", bounds(*c)},
+                      {"tab_order", c->TabOrder},
+                      {"accessible_name", accessible_text(platform::widget(*c), QAccessible::Name)},
+                      {"font_px", platform::widget(*c)->font().pixelSize()}};
         if (auto* edit = dynamic_cast<const platform::TEdit*>(c)) entry["text"] = edit->Text();
         controls.push_back(entry);
     }
+    // Labels have no widget: the form draws them in their font.
+    json labels = json::array();
+    for (const platform::TGraphicControl* g : form.graphic_controls())
+        if (auto* label = dynamic_cast<const platform::TLabel*>(g))
+            labels.push_back(
+                {{"name", label->Name}, {"font_px", platform::to_qfont(label->Font).pixelSize()}});
     std::string focus, selected;
     for (const platform::TWinControl* c : form.win_controls())
         if (platform::widget(*c)->hasFocus()) focus = c->Name;
@@ -106,7 +116,8 @@ json first_paint(TForm1& form) {
             {"Edit1_selected", selected},
             {"PaintBox1", paint_box(form.PaintBox1)},
             {"PaintBox2", paint_box(form.PaintBox2)},
-            {"controls", controls}};
+            {"controls", controls},
+            {"labels", labels}};
 }
 
 json outputs(TForm1& form) {
@@ -184,7 +195,7 @@ int usage() {
     std::fputs(
         "usage: desktop_reference first-paint | run HEIGHT DROPS PAUSE | error HEIGHT |\n"
         "       copy HEIGHT DROPS PAUSE | statistics HEIGHT DROPS PAUSE |\n"
-        "       figure HEIGHT DROPS PAUSE | menu\n",
+        "       figure HEIGHT DROPS PAUSE | paint HEIGHT DROPS PAUSE | menu\n",
         stderr);
     return 2;
 }
@@ -193,10 +204,11 @@ int usage() {
 
 int main(int argc, char** argv) {
     const std::vector<std::string> args(argv + 1, argv + argc);
-    const bool known = (args.size() == 1 && (args[0] == "first-paint" || args[0] == "menu")) ||
-                       (args.size() == 4 && (args[0] == "run" || args[0] == "copy" ||
-                                             args[0] == "statistics" || args[0] == "figure")) ||
-                       (args.size() == 2 && args[0] == "error");
+    const bool known =
+        (args.size() == 1 && (args[0] == "first-paint" || args[0] == "menu")) ||
+        (args.size() == 4 && (args[0] == "run" || args[0] == "copy" || args[0] == "statistics" ||
+                              args[0] == "figure" || args[0] == "paint")) ||
+        (args.size() == 2 && args[0] == "error");
     if (!known) return usage();
 
     int qt_argc = 1;
@@ -238,13 +250,19 @@ int main(int argc, char** argv) {
             result["statistics"] = statistics_dialog(form.results_menu());
         } else if (args[0] == "figure") {
             result["figure"] = figure(form.results_menu());
+        } else if (args[0] == "paint") {
+            result["PaintBox1"] = paint_box(form.PaintBox1);
+            result["PaintBox2"] = paint_box(form.PaintBox2);
         }
     } else {
         form.Edit1.SetText(args[1]);
         click(form.Button2);
     }
     json shown = json::array();
-    for (const ErrorShown& e : errors) shown.push_back({{"caption", e.caption}, {"text", e.text}});
+    for (const ErrorShown& e : errors)
+        shown.push_back({{"caption", e.caption},
+                         {"text", e.text},
+                         {"shown", platform::error_box_display_text(e.text)}});
     result["errors"] = shown;
 
     const std::string text = result.dump() + "\n";

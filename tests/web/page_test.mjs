@@ -7,7 +7,7 @@
 
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
-import { existsSync, mkdtempSync, readFileSync, rmSync } from 'node:fs';
+import { copyFileSync, existsSync, mkdtempSync, readFileSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
 import {
@@ -31,7 +31,8 @@ function once(key, compute) {
 }
 
 // The desktop's locale for a browser language: Qt reads the decimal separator from LC_ALL.
-const DESKTOP_LOCALE = { 'fr-FR': 'fr_FR.UTF-8', 'en-US': 'en_US.UTF-8' };
+const DESKTOP_LOCALE = { 'fr-FR': 'fr_FR.UTF-8', 'en-US': 'en_US.UTF-8',
+                         'ar-EG': 'ar_EG.UTF-8' };
 
 function desktop(args, locale = 'fr-FR') {
   return once(`${locale} ${args.join(' ')}`, () => {
@@ -454,6 +455,54 @@ async function svgTexts(page, bytes) {
              height: doc.documentElement.getAttribute('height'),
              texts: [...doc.querySelectorAll('text')].map((t) => t.textContent) };
   }, bytes.toString('utf8'));
+}
+
+
+// galton-sim's frequences and somme of the last of `runs` series, with the separator `sep`.
+function galtonSimSeries(height, drops, runs, sep) {
+  const out = once(`sim ${height} ${drops} ${runs}`, () => execFileSync(
+    GALTON_SIM, ['--height', String(height), '--drops', String(drops), '--runs', String(runs)],
+    { encoding: 'utf8' }));
+  const last = (name) => out.split('\n').filter((l) => l.startsWith(`${name} `)).at(-1)
+    .slice(name.length + 1).trim().split(/\s+/);
+  return [...last('frequences'), ...last('somme')].map((t) => t.replace('.', sep));
+}
+
+// Scrolls the page to (x, y) and returns once the page has seen the scroll: what it queued for
+// it comes before any click that follows.
+async function scrollAndWait(page, x, y) {
+  await page.evaluate(([sx, sy]) => new Promise((resolve) => {
+    window.addEventListener('scroll', () => resolve(), { once: true });
+    window.scrollTo(sx, sy);
+  }), [x, y]);
+}
+
+// The page's dialog's box on the screen.
+async function dialogBox(page) {
+  return page.evaluate(() => document.getElementById('page-dialog').getBoundingClientRect()
+    .toJSON());
+}
+
+// The error box's text for `height` typed in the height field, then OK; `count` DEPARTs so far.
+async function errorBoxText(page, height, count) {
+  await showErrorBox(page, height);
+  const text = await page.evaluate(() => document.getElementById('error-box-text').textContent);
+  await page.click('#error-box-ok');
+  await waitHandled(page, 'Button2', count);
+  return text;
+}
+
+// Each frame's time and Edit7, from now on, in window.__frames.
+async function recordFrames(page) {
+  await page.evaluate(() => {
+    window.__frames = [];
+    const edit = document.getElementById('Edit7');
+    const log = (t) => {
+      window.__frames.push([t, edit.value]);
+      requestAnimationFrame(log);
+    };
+    requestAnimationFrame(log);
+  });
 }
 
 
@@ -1348,6 +1397,603 @@ const cases = [
                    'then the close button');
       await page.keyboard.press('Escape');
       await waitDialog(page, false, 'the dialog to close on Escape');
+    },
+  },
+  {
+    name: 'decimal separator of an Arabic browser: "٫", two bytes in UTF-8, as the desktop writes it',
+    locales: ['ar-EG'],
+    async body(page, locale) {
+      const got = await run(page, 9, 8, 0);
+      const want = desktop(['run', '9', '8', '0'], locale);
+      assert.equal(want.separator, '\u066b', "the desktop's separator");
+      assert.ok(got.boxes.some((t) => t.includes('\u066b')), 'a frequency written with "٫": ' +
+                got.boxes.join(' '));
+      assert.deepEqual(got.boxes, want.boxes, "the boxes against the desktop's");
+      assert.deepEqual(got.boxes, galtonSim(9, 8, '\u066b'), "the boxes against galton-sim's");
+    },
+  },
+  {
+    // The drops done when STOP is sent against those done when the run stops, counted in the
+    // frames the page drew meanwhile: whatever the machine's speed.
+    name: 'STOP at pause 0: the run stops within the frames STOP took, not after all its drops',
+    async body(page) {
+      const drops = 300000;
+      await recordFrames(page);
+      await setFields(page, { Edit1: '9', Edit5: String(drops), Edit9: '0' });
+      await click(page, 'Button2');
+      await waitFor(page, () => new Set(window.__frames.map((f) => f[1]).filter((v) => v !== ''))
+        .size >= 4 || window.__talvoHandled.length > 0, null,
+                    'four frames showing drops of the run, or its end');
+      const sent = await page.evaluate(() => ({
+        count: Number(document.getElementById('Edit7').value), at: performance.now(),
+        ended: window.__talvoHandled.some((e) => e.id === 'Button2') }));
+      assert.ok(!sent.ended, `the page drew no frame during the run (Edit7 = ${sent.count})`);
+      await click(page, 'Button3');
+      const [depart] = await waitHandled(page, 'Button2', 1, 120);
+      const [stop] = (await handledEvents(page)).filter((e) => e.id === 'Button3');
+      assert.ok(stop && stop.end <= depart.end, "STOP's handler ran during the run");
+      const final = Number(await page.inputValue('#Edit7'));
+      const frames = (await page.evaluate(() => window.__frames)).filter((f) => f[0] <= stop.start)
+        .map(([at, v]) => [at, Number(v || 0)]);
+      let most = 0;
+      for (let i = 1; i < frames.length; ++i) most = Math.max(most, frames[i][1] - frames[i - 1][1]);
+      const between = frames.filter((f) => f[0] > sent.at).length;
+      assert.ok(final < drops, `the run went on to its ${drops} drops after STOP`);
+      assert.ok(final >= sent.count && final - sent.count <= (between + 2) * most,
+                `${final} drops done when the run stopped, ${sent.count} when STOP was sent: ` +
+                `more than ${between + 2} frames of at most ${most} drops`);
+    },
+  },
+  {
+    // The repaint of what came back into view is clipped to it; the run after it is not. The
+    // histogram stays out of view: its repaint would draw the snapshot, which the desktop's run
+    // had no reason to.
+    name: 'a run after scrolling part of the board out and back: both canvases as the desktop\'s',
+    viewport: { width: 600, height: 200 },
+    async body(page) {
+      await setFields(page, { Edit1: '9', Edit5: '100', Edit9: '0' });
+      await scrollAndWait(page, 0, 100);
+      await scrollAndWait(page, 0, 0);
+      // The button's own click: a pointer's would scroll DEPART into view, and repaint again.
+      await page.evaluate(() => document.getElementById('Button2').click());
+      await waitHandled(page, 'Button2', 1, 120);
+      assert.equal(await page.evaluate(() => window.scrollY), 0, 'the page at its top');
+      const got = await outputs(page);
+      const want = desktop(['paint', '9', '100', '0']);
+      assert.deepEqual(got.boxes, want.boxes, "the boxes against the desktop's");
+      for (const id of ['PaintBox1', 'PaintBox2'])
+        assertSamePixels(id, await canvasPixels(page, id), want[id]);
+    },
+  },
+  {
+    name: "fonts: each field's, button's and label's size in pixels as the desktop's",
+    async body(page) {
+      const want = desktop(['first-paint']);
+      const named = [...want.controls, ...want.labels];
+      assert.ok(want.labels.length > 0, "the desktop's labels");
+      const got = await page.evaluate((ids) => ids.map((id) => {
+        const el = document.getElementById(id);
+        return el ? getComputedStyle(el).fontSize : 'none';
+      }), named.map((c) => c.name));
+      assert.deepEqual(Object.fromEntries(named.map((c, i) => [c.name, got[i]])),
+                       Object.fromEntries(named.map((c) => [c.name, `${c.font_px}px`])),
+                       "the font sizes against the desktop's");
+    },
+  },
+  {
+    name: 'the statistics dialog opened after the save dialog is as wide as when opened first',
+    async body(page) {
+      await run(page, 9, 100, 0);
+      const widths = [];
+      for (const item of [2, 1, 2]) {
+        await chooseFromMenu(page, item);
+        await waitDialog(page, true, `the dialog of item ${item} to open`);
+        if (item === 2) widths.push((await dialogBox(page)).width);
+        await page.keyboard.press('Escape');
+        await waitDialog(page, false, 'the dialog to close on Escape');
+      }
+      const room = await page.evaluate(() => window.visualViewport.width - 20);
+      assert.ok(widths[0] >= Math.min(room, 700), `the statistics dialog first opened ` +
+                `${widths[0]} px wide, with ${room} px of room`);
+      assert.equal(widths[1], widths[0], 'its width after the save dialog');
+    },
+  },
+  {
+    name: 'a dialog on a phone zoomed in by a pinch stays on the screen as it pans',
+    screens: [{ name: 'phone 390 × 844', viewport: { width: 390, height: 844 }, hasTouch: true,
+                isMobile: true }],
+    async body(page) {
+      await run(page, 9, 100, 0);
+      await chooseByKeys(page, 2);
+      await waitDialog(page, true, 'the statistics dialog to open');
+      await assertOnScreen(page, '#page-dialog', 'the statistics dialog before the pinch');
+      // The zoom a pinch leaves (the screen's size changes), then a pan (its place changes).
+      await page.evaluate(() => {
+        window.__screenMoved = new Promise((resolve) => window.visualViewport.addEventListener(
+          'resize', () => resolve(), { once: true }));
+      });
+      const cdp = await page.context().newCDPSession(page);
+      try {
+        await cdp.send('Emulation.setPageScaleFactor', { pageScaleFactor: 2.5 });
+      } finally {
+        await cdp.detach();
+      }
+      await waitFor(page, () => window.visualViewport.scale > 2, null, 'the page to zoom in');
+      await page.evaluate(() => window.__screenMoved);
+      await assertOnScreen(page, '#page-dialog', 'the statistics dialog once zoomed in');
+      await page.evaluate(() => {
+        window.__screenMoved = new Promise((resolve) => window.visualViewport.addEventListener(
+          'scroll', () => resolve(), { once: true }));
+        document.getElementById('Edit15').scrollIntoView();
+      });
+      // The screen's scroll event told, the page has refitted its dialog.
+      await page.evaluate(() => window.__screenMoved);
+      assert.ok(await page.evaluate(() => window.visualViewport.offsetLeft > 0),
+                'the zoomed screen panned to the histogram');
+      await assertOnScreen(page, '#page-dialog', 'the statistics dialog once panned');
+      await assertOnScreen(page, '#page-dialog-close', 'its close button once panned');
+    },
+  },
+  {
+    // The message is "'TEXT' n'est pas une valeur entière correcte.": TEXT sized to the length.
+    name: "the error box's long texts: whole up to 300 UTF-16 units, else the desktop's 150 at " +
+          'each end',
+    async body(page) {
+      const frame = (x) => `'${x}' n'est pas une valeur entière correcte.`;
+      const fixed = frame('').length;
+      const rows = [
+        { what: '300 units', text: 'a'.repeat(300 - fixed) },
+        { what: '301 units', text: 'a'.repeat(301 - fixed) },
+        // A letter and its combining accent across each cut: the cut goes round the pair.
+        // (units 149 and 150 of the message, and 169 and 170 of its 320).
+        { what: '320 units, an accented letter on each cut',
+          text: `${'b'.repeat(148)}e\u0301${'c'.repeat(18)}e\u0301${'d'.repeat(320 - fixed - 170)}` },
+      ];
+      let count = 0;
+      for (const row of rows) {
+        const want = desktop(['error', row.text]).errors;
+        assert.equal(want.length, 1, `${row.what}: the desktop shows one error box`);
+        assert.equal(want[0].text, frame(row.text), `${row.what}: the desktop's message`);
+        const got = await errorBoxText(page, row.text, ++count);
+        assert.equal(got, want[0].shown, `${row.what} (${want[0].text.length}): the error box's ` +
+                     "text against the desktop's");
+      }
+      assert.equal(desktop(['error', rows[0].text]).errors[0].shown.length, 300,
+                   'a text of 300 units is shown whole');
+    },
+  },
+  {
+    name: 'a greyed item clicked: the menu stays open and nothing is chosen',
+    async body(page) {
+      await rightClick(page, 'PaintBox1');
+      assertMenu(await waitMenu(page, 'right button'), [true, true, true], 'before any run');
+      for (const item of [0, 1, 2]) {
+        // Forced: the item is greyed, which playwright would wait on.
+        await page.click(`${MENU} >> nth=0 >> [role="menuitem"] >> nth=${item}`,
+                         { force: true, noWaitAfter: true });
+        assert.ok(await shownMenu(page), `the menu after a click on greyed item ${item}`);
+      }
+      await closeMenu(page);
+      // Whatever the clicks queued is handled before a click that follows them.
+      await click(page, 'Button1');
+      await waitHandled(page, 'Button1');
+      await assertNothingChosen(page, 'greyed items clicked');
+    },
+  },
+  {
+    // Series 546 of 100 drops at height 3 follows 545 × 100 drops: its chi-square's p is below
+    // 0,001, which the figure writes "p < 0,001".
+    name: 'the figure\'s SVG of a run whose p is below 0,001 parses, with galton-sim\'s texts',
+    async body(page) {
+      await run(page, 3, 54500, 0);
+      await setFields(page, { Edit5: '100' });
+      await click(page, 'Button2');
+      await waitHandled(page, 'Button2', 2, 120);
+      const got = await outputs(page);
+      assert.deepEqual(got.boxes, galtonSimSeries(3, 100, 546, ','),
+                       "the run against galton-sim's series 546");
+      await chooseFromMenu(page, 1);
+      await waitDialog(page, true, 'the save dialog to open');
+      const svg = await svgTexts(page, (await downloadFigure(page, 'svg')).bytes);
+      assert.equal(svg.error, null, 'the SVG parses');
+      assert.ok(svg.texts.some((t) => t.includes('p < 0,001')), `a text says "p < 0,001": ` +
+                svg.texts.join(' | '));
+      figures ??= mkdtempSync(path.join(tmpdir(), 'talvo-figures-'));
+      const file = path.join(figures, 'series-546.svg');
+      execFileSync(GALTON_SIM, ['--height', '3', '--drops', '100', '--runs', '546', '--stats',
+                                '--figure', file], { stdio: 'ignore' });
+      const sim = await svgTexts(page, readFileSync(file));
+      assert.deepEqual([svg.title, svg.description, svg.texts],
+                       [sim.title, sim.description, sim.texts], "the texts against galton-sim's");
+    },
+  },
+  {
+    // A long pause: the prepare is clicked once the first drop is seen, the run goes on at the
+    // new height for two drops, then STOP.
+    name: "after a run during which a prepare changed the height: only the copy is offered",
+    async body(page) {
+      await setFields(page, { Edit1: '9', Edit5: '1000', Edit9: '30' });
+      await click(page, 'Button2');
+      await waitRunUnderWay(page);
+      await setFields(page, { Edit1: '3' });
+      await click(page, 'Button1');
+      await waitHandled(page, 'Button1');
+      const at = Number(await page.inputValue('#Edit7'));
+      await waitFor(page, (n) => Number(document.getElementById('Edit7').value) >= n, at + 2,
+                    'two drops after the prepare');
+      await click(page, 'Button3');
+      const [depart] = await waitHandled(page, 'Button2', 1, 120);
+      const [prepare] = (await handledEvents(page)).filter((e) => e.id === 'Button1');
+      assert.ok(prepare.end < depart.end, 'the prepare was handled during the run');
+      assert.ok(Number(await page.inputValue('#Edit7')) < 1000, 'STOP ended the run');
+      await rightClick(page, 'PaintBox2');
+      assertMenu(await waitMenu(page, 'right button after the run'), [false, true, true],
+                 'after a run of two heights');
+      await closeMenu(page);
+      await page.focus('#Edit5');
+      await page.keyboard.press('Control+S');
+      await click(page, 'Button1');
+      await waitHandled(page, 'Button1', 2);
+      assert.equal(await page.evaluate(() => !!document.querySelector('dialog[open]')), false,
+                   'Ctrl+S opens no dialog');
+    },
+  },
+  {
+    name: 'Tab into a field selects its whole text, as the desktop\'s fields do',
+    async body(page) {
+      await page.focus('#Edit1');
+      const order = designedTabOrder();
+      for (let i = 1; i < order.length; ++i) {
+        await page.keyboard.press('Tab');
+        const got = await page.evaluate(() => {
+          const e = document.activeElement;
+          return e.tagName === 'INPUT' ? [e.id, e.selectionStart, e.selectionEnd, e.value.length]
+            : null;
+        });
+        if (got) assert.deepEqual(got.slice(1, 3), [0, got[3]], `${got[0]}'s selection after Tab`);
+      }
+    },
+  },
+  {
+    // After a run at height 9 its ball is at the board's top; a repaint with 1 in the height
+    // draws the ball of height 1 at rows 246 to 261, which the scroll brings in from row 248.
+    name: 'scrolling repaints what comes into view, and only that',
+    viewport: { width: 600, height: 200 },
+    async body(page) {
+      await setFields(page, { Edit1: '9', Edit5: '20', Edit9: '0' });
+      await scrollAndWait(page, 0, 80);
+      // Typed and clicked without scrolling the field or the button into view.
+      await page.evaluate(() => document.getElementById('Button2').click());
+      await waitHandled(page, 'Button2', 1, 120);
+      await page.evaluate(() => {
+        const height = document.getElementById('Edit1');
+        height.value = '1';
+        height.dispatchEvent(new Event('input'));
+      });
+      const before = await canvasPixels(page, 'PaintBox1');
+      const top = await page.evaluate(() => document.getElementById('PaintBox1')
+        .getBoundingClientRect().top);
+      const shown = 200 - top;  // the board's rows in view end there
+      await scrollAndWait(page, 0, 90);
+      await waitFor(page, () => document.getElementById('Edit15').value === '0', null,
+                    "the board's repaint to clear the boxes");
+      const after = await canvasPixels(page, 'PaintBox1');
+      const changed = new Set();
+      for (let p = 0; p < after.rgb.length; ++p)
+        if (after.rgb[p] !== before.rgb[p]) changed.add(Math.floor(p / after.width));
+      const rows = [...changed].sort((a, b) => a - b);
+      assert.ok(rows.length > 0, `rows ${shown} to ${shown + 9} came into view: none repainted`);
+      assert.ok(rows[0] >= shown && rows.at(-1) < shown + 10,
+                `rows ${rows[0]} to ${rows.at(-1)} repainted, only ${shown} to ${shown + 9} ` +
+                'came into view');
+    },
+  },
+  {
+    name: "the page's dialogs and the error box centred on the screen",
+    screens: [
+      { name: 'window 800 × 600', viewport: { width: 800, height: 600 } },
+      { name: 'phone 390 × 844', viewport: { width: 390, height: 844 }, hasTouch: true,
+        isMobile: true },
+    ],
+    async body(page) {
+      await run(page, 9, 100, 0);
+      const centred = async (selector, what) => {
+        const got = await page.evaluate((sel) => {
+          const r = document.querySelector(sel).getBoundingClientRect();
+          const v = window.visualViewport;
+          return [r.left - v.offsetLeft, v.offsetLeft + v.width - r.right,
+                  r.top - v.offsetTop, v.offsetTop + v.height - r.bottom];
+        }, selector);
+        assert.ok(Math.abs(got[0] - got[1]) <= 1 && Math.abs(got[2] - got[3]) <= 1,
+                  `${what}: ${got.map(Math.round)} from the screen's left, right, top, bottom`);
+      };
+      for (const item of [1, 2]) {
+        await chooseByKeys(page, item);
+        await waitDialog(page, true, `the dialog of item ${item} to open`);
+        await centred('#page-dialog', `the dialog of item ${item}`);
+        await page.keyboard.press('Escape');
+        await waitDialog(page, false, 'the dialog to close on Escape');
+        assert.equal(await page.evaluate(() => document.activeElement.id), 'Button1',
+                     'the focus back where the menu was asked for');
+      }
+      await setFields(page, { Edit1: 'abc' });
+      await page.evaluate(() => document.getElementById('Button2').click());
+      await waitFor(page, () => document.getElementById('error-box')?.open === true, null,
+                    'the error box to open');
+      await centred('#error-box', 'the error box');
+      assert.equal(await page.evaluate(() => document.activeElement.id), 'error-box-ok',
+                   'the focus on OK');
+    },
+  },
+  {
+    name: 'results menu keys: Up from the first item goes to the last, Tab closes; the pointer ' +
+          'over an item takes it; a press outside closes',
+    async body(page) {
+      await run(page, 9, 20, 0);
+      const focused = () => page.evaluate(() => document.activeElement.textContent);
+      await page.focus('#Button1');
+      await page.keyboard.press('Shift+F10');
+      await waitMenu(page, 'Shift+F10');
+      await page.keyboard.press('ArrowUp');
+      assert.equal(await focused(), MENU_ITEMS[2], 'ArrowUp from the first item');
+      await page.keyboard.press('ArrowDown');
+      assert.equal(await focused(), MENU_ITEMS[0], 'ArrowDown from the last item');
+      await page.keyboard.press('Tab');
+      assert.equal(await shownMenu(page), null, 'Tab closes the menu');
+      assert.equal(await page.evaluate(() => document.activeElement.id), 'Button1',
+                   'Tab gives the focus back to the button');
+      await rightClick(page, 'PaintBox1');
+      await waitMenu(page, 'right button');
+      await page.hover(`${MENU} >> nth=0 >> [role="menuitem"] >> nth=2`);
+      assert.equal(await focused(), MENU_ITEMS[2], 'the item under the pointer');
+      await page.click('#Edit5');
+      assert.equal(await shownMenu(page), null, 'a press outside closes the menu');
+      assert.equal(await page.evaluate(() => document.activeElement.id), 'Edit5',
+                   'the press outside does what it does');
+      await assertNothingChosen(page, 'after the menu closed');
+    },
+  },
+  {
+    name: 'results menu: at the pointer on a scrolled page, and within the screen at its edge',
+    viewport: { width: 560, height: 300 },
+    async body(page) {
+      await scrollAndWait(page, 0, 100);
+      const box = await page.locator('#PaintBox1').boundingBox();
+      for (const [dx, what] of [[40, 'the board\'s left'], [box.width - 2, 'the screen\'s edge']]) {
+        const at = { x: box.x + dx, y: box.y + 150 };
+        await page.mouse.click(at.x, at.y, { button: 'right' });
+        const got = await waitMenu(page, `right button at ${what}`);
+        const screen = await page.evaluate(() => document.documentElement.clientWidth);
+        assert.ok(got.rect.right <= screen + 0.5, `${what}: the menu ends at ${got.rect.right}, ` +
+                  `the screen at ${screen}`);
+        assert.ok(Math.abs(got.rect.top - at.y) <= 1, `${what}: the menu's top at ` +
+                  `${got.rect.top}, the pointer at ${at.y}`);
+        if (got.rect.width + at.x <= screen)
+          assert.ok(Math.abs(got.rect.left - at.x) <= 1, `${what}: the menu's left at ` +
+                    `${got.rect.left}, the pointer at ${at.x}`);
+        await closeMenu(page);
+      }
+    },
+  },
+  {
+    name: "Ctrl+C in a field copies its text, not the results; Ctrl+S waits for an open dialog",
+    context: { permissions: ['clipboard-read', 'clipboard-write'] },
+    async body(page) {
+      await run(page, 9, 100, 0);
+      await page.focus('#Edit5');
+      await page.keyboard.press('Control+A');
+      await page.keyboard.press('Control+C');
+      assert.equal(await page.evaluate(() => navigator.clipboard.readText()), '100',
+                   "the clipboard after Ctrl+C in the drops' field");
+      await chooseByKeys(page, 2);
+      await waitDialog(page, true, 'the statistics dialog to open');
+      await page.keyboard.press('Control+S');
+      await page.keyboard.press('Escape');
+      await waitDialog(page, false, 'the dialog to close on Escape');
+      await click(page, 'Button1');
+      await waitHandled(page, 'Button1');
+      assert.equal(await page.evaluate(() => !!document.querySelector('dialog[open]')), false,
+                   'no save dialog after the statistics dialog closed');
+      assert.deepEqual((await handledEvents(page)).filter((e) => e.id.startsWith('menu:'))
+        .map((e) => e.id), ['menu:2'], 'only the statistics were chosen');
+      assert.deepEqual(await page.evaluate(() => window.__talvoCopied), [], 'nothing copied');
+    },
+  },
+  {
+    name: "statistics dialog: the table's first row and column are read as its headers",
+    async body(page) {
+      await run(page, 9, 100, 0);
+      await chooseFromMenu(page, 2);
+      await waitDialog(page, true, 'the statistics dialog to open');
+      const cells = await page.evaluate(() => [...document.querySelectorAll('#page-dialog tr')]
+        .map((tr) => [...tr.children].map((c) => c.tagName === 'TH' ? c.scope : c.tagName)));
+      const cols = cells[0].length;
+      assert.deepEqual(cells[0].slice(1), Array(cols - 1).fill('col'), 'the header row');
+      for (const row of cells.slice(1))
+        assert.deepEqual(row, ['row', ...Array(cols - 1).fill('TD')], 'a row of bins');
+    },
+  },
+  {
+    name: 'the browser\'s language changed: the next run writes its separator',
+    initScript: () => {
+      window.__language = 'fr-FR';
+      Object.defineProperty(Navigator.prototype, 'language', { get: () => window.__language });
+    },
+    async body(page) {
+      assert.deepEqual((await run(page, 9, 8, 0)).boxes, galtonSim(9, 8, ','), 'in French');
+      await page.evaluate(() => {
+        window.__language = 'en-US';
+        window.dispatchEvent(new Event('languagechange'));
+      });
+      await setFields(page, { Edit5: '8' });
+      await click(page, 'Button2');
+      await waitHandled(page, 'Button2', 2, 120);
+      assert.deepEqual((await outputs(page)).boxes, galtonSimSeries(9, 8, 2, '.'), 'in English');
+    },
+  },
+  {
+    name: "the boards' descriptions are for screen readers, not shown",
+    async body(page) {
+      const shown = await page.evaluate(() => ['PaintBox1', 'PaintBox2'].map((id) => {
+        const d = document.getElementById(document.getElementById(id)
+          .getAttribute('aria-describedby'));
+        return [id, !!d && d.textContent.length > 0, d ? d.checkVisibility() : null];
+      }));
+      for (const [id, described, visible] of shown)
+        assert.deepEqual([described, visible], [true, false], `${id}'s description`);
+    },
+  },
+  {
+    name: 'a focused box the run writes shows the beginning of its text',
+    async body(page) {
+      await setFields(page, { Edit1: '9', Edit5: '7', Edit9: '0' });
+      await page.focus('#Edit4');
+      await page.evaluate(() => document.getElementById('Button2').click());
+      await waitHandled(page, 'Button2', 1, 120);
+      const got = await page.evaluate(() => {
+        const e = document.getElementById('Edit4');
+        return [document.activeElement.id, e.value.length > 1, e.selectionStart, e.selectionEnd];
+      });
+      assert.deepEqual(got, ['Edit4', true, 0, 0], 'Edit4 focused, its caret at its start');
+    },
+  },
+  {
+    // Each drop pauses once per row and once after it: 20 drops from height 1 take 40 pauses,
+    // each at most half a millisecond short.
+    name: 'a run at pause 5 lasts its pauses at least',
+    async body(page) {
+      await run(page, 1, 20, 5);
+      const [depart] = await handledEvents(page);
+      assert.ok(depart.end - depart.start >= 40 * 4.5, `the run took ` +
+                `${(depart.end - depart.start).toFixed(1)} ms for 40 pauses of 5 ms`);
+    },
+  },
+  {
+    name: "the title from another file name: its first character, the rest in lower case",
+    async body(page) {
+      const folder = mkdtempSync(path.join(tmpdir(), 'talvo-title-'));
+      const file = path.join(folder, 'Ma-Planche.HTML');
+      copyFileSync(PAGE, file);
+      const other = await openPage(page.context().browser(), fileUrl(file));
+      try {
+        await showErrorBox(other.page, 'abc');
+        assert.equal(await other.page.evaluate(() => document.getElementById(
+          'error-box-caption').textContent), 'Ma-planche', "the error box's caption");
+        assert.deepEqual(other.problems, [], 'what the page did that it must not');
+      } finally {
+        await other.context.close();
+        rmSync(folder, { recursive: true, force: true });
+      }
+    },
+  },
+  {
+    name: "the save dialog's names, and a PNG the browser cannot write said in it, which stays " +
+          'open',
+    initScript: () => {
+      HTMLCanvasElement.prototype.toBlob = function (done) { setTimeout(() => done(null), 0); };
+    },
+    async body(page) {
+      await run(page, 9, 100, 0);
+      await page.focus('#Edit5');
+      await page.keyboard.press('Control+S');
+      await waitDialog(page, true, 'the save dialog to open');
+      const base = 'planche-hauteur-9-100-laches';
+      const advice = () => page.evaluate(() => {
+        const line = document.getElementById('page-dialog-advice');
+        return [line.textContent, line.getAttribute('role')];
+      });
+      assert.deepEqual(await advice(), ["Le navigateur enregistre l'histogramme dans son dossier " +
+        `de téléchargements, sous le nom « ${base}.png » ou « ${base}.svg ».`, null],
+                       'the advice line');
+      await page.click('#page-dialog button[data-format="png"]');
+      await waitFor(page, () => document.getElementById('page-dialog-advice')
+        .getAttribute('role') === 'alert', null, 'the failure to be said');
+      assert.deepEqual(await advice(), [`L'histogramme n'a pas pu être enregistré dans « ${base}` +
+        ".png » : le navigateur n'a pas pu écrire l'image.", 'alert'], 'the failure said');
+      assert.ok(await page.evaluate(() => document.getElementById('page-dialog').open),
+                'the dialog still open');
+      const svg = await downloadFigure(page, 'svg');
+      assert.equal(svg.name, `${base}.svg`, 'the SVG given then');
+      await waitDialog(page, false, 'the dialog to close once the SVG is given');
+    },
+  },
+  {
+    // A screen of 1.5 device pixels to the CSS pixel, as many a laptop's: each device pixel shows
+    // one of the board's pixels, never a blend of two.
+    name: 'a high-density screen: the board\'s pixels shown as they are, not smoothed',
+    context: { deviceScaleFactor: 1.5 },
+    async body(page) {
+      await run(page, 9, 20, 0);
+      const box = await page.locator('#PaintBox1').boundingBox();
+      const shot = await page.screenshot({ clip: box });
+      const got = await page.evaluate(async (data) => {
+        const img = new Image();
+        img.src = `data:image/png;base64,${data}`;
+        await img.decode();
+        const c = document.createElement('canvas');
+        c.width = img.naturalWidth;
+        c.height = img.naturalHeight;
+        const ctx = c.getContext('2d');
+        ctx.drawImage(img, 0, 0);
+        const d = ctx.getImageData(0, 0, c.width, c.height).data;
+        const board = document.getElementById('PaintBox1');
+        const b = board.getContext('2d').getImageData(0, 0, board.width, board.height).data;
+        const colours = new Set();
+        for (let q = 0; q < b.length; q += 4) colours.add((b[q] << 16) | (b[q + 1] << 8) | b[q + 2]);
+        let blended = 0, first = null;
+        for (let p = 0; p < d.length; p += 4) {
+          const v = (d[p] << 16) | (d[p + 1] << 8) | d[p + 2];
+          if (colours.has(v)) continue;
+          ++blended;
+          first ??= v.toString(16).padStart(6, '0');
+        }
+        return { size: [c.width, c.height], blended, first, colours: colours.size };
+      }, shot.toString('base64'));
+      assert.deepEqual(got.size, [1.5 * box.width, 1.5 * box.height],
+                       'the screenshot in device pixels');
+      assert.equal(got.blended, 0, `device pixels of no colour of the board's ${got.colours} ` +
+                   `(the first #${got.first})`);
+    },
+  },
+  {
+    // The histogram's repaint starts from the window colour, as on the desktop: its handler
+    // draws the bars only.
+    name: 'the histogram scrolled into view is repainted on the window colour',
+    viewport: { width: 600, height: 200 },
+    async body(page) {
+      // 7 drops: frequencies with decimals, which the snapshot's whole numbers tell apart.
+      await run(page, 9, 7, 0);
+      const lime = 0x00ff00;
+      assert.ok((await canvasPixels(page, 'PaintBox2')).rgb.includes(lime), 'the run\'s lime');
+      await scrollAndWait(page, 0, 300);
+      const want = desktop(['first-paint']);
+      await waitFor(page, (boxes) => document.getElementById('Edit15').value === '100' &&
+                      boxes.every((id) => !document.getElementById(id).value.includes(',')),
+                    BOXES, 'the histogram\'s repaint to write the snapshot');
+      // The lime left is the bars' outline: the pen keeps the colour the run gave it.
+      const got = await canvasPixels(page, 'PaintBox2');
+      const background = got.rgb.filter((v) => v === want.colour).length;
+      assert.ok(background > got.rgb.length / 2, `${background} pixels of the window colour, of ` +
+                `${got.rgb.length}`);
+    },
+  },
+  {
+    // The board's repaint after a run draws the picture the run left: the band that came into
+    // view on the right is the desktop's, pixel for pixel.
+    name: 'scrolling sideways brings part of the board back: repainted as the desktop\'s run left it',
+    viewport: { width: 400, height: 600 },
+    async body(page) {
+      await setFields(page, { Edit1: '9', Edit5: '7', Edit9: '0' });
+      assert.equal(await page.evaluate(() => window.scrollX + window.scrollY), 0, 'not scrolled');
+      await page.evaluate(() => document.getElementById('Button2').click());
+      await waitHandled(page, 'Button2', 1, 120);
+      await scrollAndWait(page, 100, 0);
+      // The histogram's repaint, which follows the board's, writes the snapshot's whole numbers.
+      await waitFor(page, (boxes) => document.getElementById('Edit15').value === '100' &&
+                      boxes.every((id) => !document.getElementById(id).value.includes(',')),
+                    BOXES, 'the repaints to write the snapshot');
+      assertSamePixels('PaintBox1', await canvasPixels(page, 'PaintBox1'),
+                       desktop(['paint', '9', '7', '0']).PaintBox1);
     },
   },
 ];
