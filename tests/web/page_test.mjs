@@ -1730,7 +1730,11 @@ const cases = [
           'over an item takes it; a press outside closes',
     async body(page) {
       await run(page, 9, 20, 0);
-      const focused = () => page.evaluate(() => document.activeElement.textContent);
+      // An item's text without the shortcut shown beside it.
+      const focused = () => page.evaluate(() => {
+        const e = document.activeElement;
+        return e.getAttribute('role') === 'menuitem' ? e.firstChild.textContent : e.textContent;
+      });
       await page.focus('#Button1');
       await page.keyboard.press('Shift+F10');
       await waitMenu(page, 'Shift+F10');
