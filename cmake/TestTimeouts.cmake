@@ -41,7 +41,7 @@ set(GALTON_TEST_TIMEOUTS
   install_tree 60                 # [0.5, 0.9]
   debian_package 120              # [15, 19]
   galton_sim_manual_options 60    # [0.2, 0.1]
-  web_page_test 240               # [11.4, 21.8]
+  web_page_test 600               # [39, 103]: the plain suite, then on two cores (taskset -c 0,1)
 )
 
 # Gives the test `name`, made in the calling directory, its limit.
