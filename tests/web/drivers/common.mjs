@@ -1,0 +1,158 @@
+// What the drivers of Firefox (WebDriver BiDi) and WebKit (classic WebDriver) share: the W3C
+// input actions, a page function called with a JSON argument, waiting in the page, and the
+// problems a page must not cause.
+
+import { createServer } from 'node:net';
+
+// Records every talvo-handled event from the page's first script on.
+export function recordHandled() {
+  window.__talvoHandled = [];
+  window.addEventListener('talvo-handled', (e) => window.__talvoHandled.push(e.detail));
+  window.__talvoCopied = [];
+  window.addEventListener('talvo-copied', (e) => window.__talvoCopied.push(e.detail));
+}
+
+// A keyboard key as playwright names it ("Control+Shift+C", "Space", "a") to its WebDriver
+// values, the modifiers first.
+const KEYS = {
+  Control: '\uE009', Shift: '\uE008', Alt: '\uE00A', Meta: '\uE03D', Enter: '\uE007',
+  Escape: '\uE00C', Tab: '\uE004', Space: ' ', Backspace: '\uE003', Delete: '\uE017',
+  ArrowLeft: '\uE012', ArrowUp: '\uE013', ArrowRight: '\uE014', ArrowDown: '\uE015',
+  Home: '\uE011', End: '\uE010', PageUp: '\uE00E', PageDown: '\uE00F',
+  F1: '\uE031', F2: '\uE032', F3: '\uE033', F4: '\uE034', F5: '\uE035', F6: '\uE036',
+  F7: '\uE037', F8: '\uE038', F9: '\uE039', F10: '\uE03A', F11: '\uE03B', F12: '\uE03C',
+};
+
+export function keyValue(name) {
+  if (name in KEYS) return KEYS[name];
+  if ([...name].length === 1) return name;
+  throw new Error(`no WebDriver key for "${name}"`);
+}
+
+// A chord's key downs then ups, as one key source's actions. With Shift held a letter is sent
+// as its capital, as a keyboard gives it.
+export function chordActions(chord) {
+  const parts = chord.split('+').filter((p, i, all) => p || i === all.length - 1);
+  const keys = parts.map((p) => p || '+');
+  const shift = keys.includes('Shift');
+  const values = keys.map((k) => keyValue(shift && /^[a-z]$/.test(k) ? k.toUpperCase() : k));
+  return [...values.map((value) => ({ type: 'keyDown', value })),
+          ...values.reverse().map((value) => ({ type: 'keyUp', value }))];
+}
+
+export function keySource(actions) {
+  return { type: 'key', id: 'keyboard', actions };
+}
+
+// A pointer's press of `button` (0 left, 2 right) at viewport point (x, y); a touch for 'touch'.
+export function pointerSource(x, y, { button = 0, pointerType = 'mouse', press = true,
+                                      hold = null } = {}) {
+  const at = { type: 'pointerMove', x: Math.round(x), y: Math.round(y), duration: 0,
+               origin: 'viewport' };
+  const actions = [at];
+  if (press) {
+    actions.push({ type: 'pointerDown', button });
+    if (hold) actions.push({ type: 'pause', duration: hold });
+    actions.push({ type: 'pointerUp', button });
+  }
+  return { type: 'pointer', id: pointerType === 'touch' ? 'finger' : 'mouse',
+           parameters: { pointerType }, actions };
+}
+
+// The page function `fn` called with `arg` (anything JSON carries), awaited; what it returns
+// comes back as JSON, undefined kept apart from null, an exception as its message.
+export function wrapFunction(fn) {
+  return `async function(json) {
+    try {
+      const r = await (${fn.toString()})(json == null ? undefined : JSON.parse(json));
+      return JSON.stringify(r === undefined ? { undef: true } : { value: r });
+    } catch (e) {
+      return JSON.stringify({ error: (e && e.stack) || String(e) });
+    }
+  }`;
+}
+
+export function unwrapResult(text, what) {
+  const r = JSON.parse(text);
+  if (r.error) throw new Error(`in the page (${what}): ${r.error}`);
+  return r.undef ? undefined : r.value;
+}
+
+export function argJson(arg) {
+  return arg === undefined ? undefined : JSON.stringify(arg);
+}
+
+// Polls `predicate(arg)` in the page every 5 ms up to `ms`; true once it held.
+export function pollFunction(predicate) {
+  return `async ([arg, ms]) => {
+    const p = ${predicate.toString()};
+    const end = performance.now() + ms;
+    for (;;) {
+      if (await p(arg)) return true;
+      if (performance.now() > end) return false;
+      await new Promise((r) => setTimeout(r, 5));
+    }
+  }`;
+}
+
+// The element's centre in the viewport, scrolled into view first where it is not wholly in it;
+// null while there is no such element or it has no box.
+export function elementCentre(sel) {
+  const el = document.querySelector(sel);
+  if (!el) return null;
+  let r = el.getBoundingClientRect();
+  const v = window.visualViewport;
+  const inView = (b) => b.left >= 0 && b.top >= 0 && b.right <= v.width && b.bottom <= v.height;
+  if (!inView(r)) {
+    el.scrollIntoView({ block: 'center', inline: 'center' });
+    r = el.getBoundingClientRect();
+  }
+  if (!r.width || !r.height) return null;
+  return { x: r.left + r.width / 2, y: r.top + r.height / 2 };
+}
+
+// As playwright's fill: the field focused, its text selected and replaced as typed text is.
+export function fillField([sel, text]) {
+  const el = document.querySelector(sel);
+  if (!el) throw new Error(`no element ${sel}`);
+  el.focus();
+  el.select();
+  if (text) document.execCommand('insertText', false, text);
+  else document.execCommand('delete');
+  if (el.value !== text) {
+    el.value = text;
+    el.dispatchEvent(new Event('input', { bubbles: true }));
+  }
+  el.dispatchEvent(new Event('change', { bubbles: true }));
+}
+
+export function focusElement(sel) {
+  const el = document.querySelector(sel);
+  if (!el) throw new Error(`no element ${sel}`);
+  el.focus();
+}
+
+export function elementBox(sel) {
+  const el = document.querySelector(sel);
+  if (!el) return null;
+  const r = el.getBoundingClientRect();
+  return { x: r.left, y: r.top, width: r.width, height: r.height };
+}
+
+// A TCP port free now on the loopback, for a program that cannot choose its own.
+export function freePort() {
+  return new Promise((resolve, reject) => {
+    const server = createServer();
+    server.on('error', reject);
+    server.listen(0, '127.0.0.1', () => {
+      const { port } = server.address();
+      server.close(() => resolve(port));
+    });
+  });
+}
+
+// Whether a request's URL is the page's own (data: and blob: URLs never leave the page).
+export function ownUrl(pageUrl) {
+  return (u) => u === pageUrl || u.startsWith('data:') || u.startsWith('blob:') ||
+    u === 'about:blank';
+}
