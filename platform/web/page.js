@@ -72,20 +72,18 @@ mergeInto(LibraryManager.library, {
     },
 
     // A modal dialog keeps the focus: from its last stop Tab goes to its first, Shift+Tab the
-    // other way, where the browser would go to the page's body first. Between them the
-    // browser's own order holds.
+    // other way, where the browser would go to the page's body first. Between them the stops'
+    // order is the page's too: WebKit would stop on the dialog itself, which scrolls.
     tab_within: function(dialog, e) {
       var stops = Array.prototype.filter.call(
         dialog.querySelectorAll('button, input, [tabindex]'), function(el) {
           return el.tabIndex >= 0 && !el.disabled && el.getClientRects().length > 0;
         });
-      var first = stops[0], last = stops[stops.length - 1];
+      e.preventDefault();
+      if (!stops.length) return;
       var at = stops.indexOf(document.activeElement);
-      var next = at < 0 ? (e.shiftKey ? last : first)
-               : !e.shiftKey && at === stops.length - 1 ? first
-               : e.shiftKey && at === 0 ? last : null;
-      if (!stops.length || next) e.preventDefault();
-      if (next) next.focus();
+      var n = stops.length;
+      stops[at < 0 ? (e.shiftKey ? n - 1 : 0) : (at + (e.shiftKey ? n - 1 : 1)) % n].focus();
     },
 
     // The part of each paint box in view; what comes into view on a scroll or a resize (e) is

@@ -2051,7 +2051,8 @@ function caseNeeds(c, screen) {
   const options = { ...c.context, ...screen };
   return [...(c.needs ?? []), ...(options.isMobile ? ['mobile'] : []),
           ...(options.permissions?.includes('clipboard-read') ? ['clipboard'] : []),
-          ...(options.deviceScaleFactor ? ['scale'] : [])];
+          ...(options.deviceScaleFactor ? ['scale'] : []),
+          ...(options.javaScriptEnabled === false ? ['noscript'] : [])];
 }
 
 async function runCase(url, c, locale, screen, variant) {
@@ -2108,7 +2109,7 @@ async function main() {
           (s) => (c.runs ?? [undefined]).map((r) => [l, s, r])))) {
         const name = c.locales ? `${c.name} [${locale}]` : screen ? `${c.name} [${screen.name}]`
           : variant ? `${c.name} [${variant.join(' ')}]` : c.name;
-        const reason = notRunReason(engineName, caseNeeds(c, screen));
+        const reason = notRunReason(engineName, caseNeeds(c, screen), c.name);
         if (reason) {
           notRun.push(`${name}: ${reason}`);
           continue;

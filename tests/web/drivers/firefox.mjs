@@ -3,7 +3,7 @@
 // and uncaught exceptions seen (log.entryAdded).
 
 import { spawn } from 'node:child_process';
-import { mkdtempSync, readFileSync, rmSync, writeFileSync, readdirSync } from 'node:fs';
+import { mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
 import WebSocket from 'ws';
@@ -166,7 +166,7 @@ class FirefoxPage {
   }
 
   async open({ locale = 'fr-FR', viewport = { width: 800, height: 600 }, initScripts = [],
-               deviceScaleFactor, javaScriptEnabled = true }) {
+               deviceScaleFactor }) {
     const b = this.bidi;
     this.userContext = (await b.send('browser.createUserContext')).userContext;
     this.context = (await b.send('browsingContext.create',
@@ -176,7 +176,6 @@ class FirefoxPage {
     this.intercept = (await b.send('network.addIntercept',
                                    { phases: ['beforeRequestSent'], contexts })).intercept;
     await b.send('emulation.setLocaleOverride', { locale, contexts });
-    if (!javaScriptEnabled) await b.send('emulation.setScriptingEnabled', { enabled: false, contexts });
     await b.send('browsingContext.setViewport', {
       context: this.context, viewport,
       ...(deviceScaleFactor ? { devicePixelRatio: deviceScaleFactor } : {}),
@@ -185,8 +184,14 @@ class FirefoxPage {
       downloadBehavior: { type: 'allowed', destinationFolder: this.engine.downloads },
       userContexts: [this.userContext],
     });
-    for (const fn of [recordHandled, ...initScripts])
-      await b.send('script.addPreloadScript', { functionDeclaration: fn.toString(), contexts });
+    // Firefox runs them in the blank document it makes as the tab moves to the file's process
+    // too: there they are not the page's.
+    for (const fn of [recordHandled, ...initScripts]) {
+      await b.send('script.addPreloadScript', {
+        functionDeclaration: `() => { if (location.protocol === 'file:') (${fn.toString()})(); }`,
+        contexts,
+      });
+    }
     await b.send('browsingContext.navigate', { context: this.context, url: this.url,
                                                wait: 'complete' });
   }
@@ -321,4 +326,3 @@ class FirefoxPage {
   }
 }
 
-export { readdirSync };

@@ -6,7 +6,7 @@
 // Requests cannot be refused, only seen once made.
 
 import { execFileSync, spawn } from 'node:child_process';
-import { mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
+import { existsSync, mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
 import { fileURLToPath, pathToFileURL } from 'node:url';
@@ -95,13 +95,14 @@ class Driver {
 
 // WebKitWebDriver on a port free now; its browsers take its environment, the language too.
 async function startDriver(display, language, locales) {
-  const posixName = `${language.replace('-', '_')}.UTF-8`;
+  const posix = `${language.replace('-', '_')}.UTF-8`;
   // Debian installs no locale but C: the language's compiled here, from its source.
-  execFileSync('localedef', ['-i', language.replace('-', '_'), '-f', 'UTF-8',
-                             path.join(locales, posixName)], { stdio: ['ignore', 'ignore', 'pipe'] });
+  if (!existsSync(path.join(locales, posix))) {
+    execFileSync('localedef', ['-i', language.replace('-', '_'), '-f', 'UTF-8',
+                               path.join(locales, posix)], { stdio: ['ignore', 'ignore', 'pipe'] });
+  }
   for (let attempt = 0; ; ++attempt) {
     const port = await freePort();
-    const posix = `${language.replace('-', '_')}.UTF-8`;
     const env = { ...process.env, DISPLAY: display, LANGUAGE: language.replace('-', '_'),
                   LANG: posix, LC_ALL: posix, LOCPATH: locales };
     const proc = spawnChecked('WebKitWebDriver', [`--port=${port}`, '--host=127.0.0.1'],
@@ -131,9 +132,10 @@ export async function launch() {
   const engine = new WebKitEngine(xvfb);
   try {
     const d = await engine.driver('fr-FR');
-    const s = await d.call('POST', '/session', engine.capabilities([]));
+    const s = await d.driver.call('POST', '/session', engine.capabilities([]));
     engine.version = `WebKitGTK ${s.capabilities.browserVersion}`;
-    await d.call('DELETE', `/session/${s.sessionId}`);
+    await d.driver.call('DELETE', `/session/${s.sessionId}`);
+    d.busy = false;
   } catch (e) {
     await engine.close();
     throw e;
@@ -145,15 +147,22 @@ class WebKitEngine {
   constructor(xvfb) {
     this.name = 'webkit';
     this.xvfb = xvfb;
-    this.drivers = new Map();
+    this.drivers = [];
     this.copies = mkdtempSync(path.join(tmpdir(), 'talvo-webkit-'));
     this.count = 0;
   }
 
-  driver(language) {
-    if (!this.drivers.has(language))
-      this.drivers.set(language, startDriver(this.xvfb.display, language, this.copies));
-    return this.drivers.get(language);
+  // A driver of the language with no session: WebKitWebDriver holds one at a time.
+  async driver(language) {
+    const idle = this.drivers.find((d) => d.language === language && !d.busy);
+    if (idle) {
+      idle.busy = true;
+      return idle;
+    }
+    const entry = { language, busy: true, driver: null };
+    this.drivers.push(entry);
+    entry.driver = await startDriver(this.xvfb.display, language, this.copies);
+    return entry;
   }
 
   capabilities(args) {
@@ -169,13 +178,7 @@ class WebKitEngine {
   }
 
   async close() {
-    for (const d of this.drivers.values()) {
-      try {
-        await stop((await d).proc);
-      } catch {
-        // never started
-      }
-    }
+    for (const d of this.drivers) if (d.driver) await stop(d.driver.proc);
     await stop(this.xvfb);
     rmSync(this.copies, { recursive: true, force: true });
   }
@@ -190,7 +193,8 @@ class WebKitPage {
 
   async open({ locale = 'fr-FR', viewport = { width: 800, height: 600 }, initScripts = [],
                javaScriptEnabled = true }) {
-    this.driver = await this.engine.driver(locale);
+    this.held = await this.engine.driver(locale);
+    this.driver = this.held.driver;
     const dir = path.join(this.engine.copies, String(++this.engine.count));
     const file = fileURLToPath(this.url);
     const html = readFileSync(file, 'utf8');
@@ -302,6 +306,7 @@ class WebKitPage {
       this.problems.push(...seen);
     } finally {
       await this.driver.call('DELETE', this.session);
+      this.held.busy = false;
       rmSync(this.dir, { recursive: true, force: true });
     }
   }
