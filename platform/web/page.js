@@ -51,9 +51,14 @@ mergeInto(LibraryManager.library, {
       return el;
     },
 
+    // Whether the key is Tab: WebKitGTK names Shift+Tab "Unidentified" (GTK's ISO_Left_Tab).
+    is_tab: function(e) {
+      return e.key === 'Tab' || e.code === 'Tab';
+    },
+
     // Tab walks the designed order and wraps round, within the page, or within the open dialog.
     tab: function(e) {
-      if (e.key !== 'Tab' || e.altKey || e.ctrlKey || e.metaKey) return;
+      if (!Page.is_tab(e) || e.altKey || e.ctrlKey || e.metaKey) return;
       var dialogs = document.querySelectorAll('dialog[open]');
       if (dialogs.length) {
         var held = Array.prototype.filter.call(dialogs, function(d) {
@@ -244,7 +249,7 @@ mergeInto(LibraryManager.library, {
     menu_key: function(handle, e) {
       var m = PageMenu.menus[handle];
       var at = m.items.indexOf(document.activeElement);
-      if (e.key === 'Escape' || e.key === 'Tab') {
+      if (e.key === 'Escape' || Page.is_tab(e)) {
         e.preventDefault();
         PageMenu.close(handle, true);
       } else if (e.key === 'ArrowDown' || e.key === 'ArrowUp') {
@@ -359,7 +364,7 @@ mergeInto(LibraryManager.library, {
     // The keys are the open menu's wherever the focus went meanwhile (a touch released).
     document.addEventListener('keydown', function(e) {
       if (el.hidden || el.contains(e.target)) return;
-      if (m.items.indexOf(document.activeElement) < 0 && e.key !== 'Escape' && e.key !== 'Tab' &&
+      if (m.items.indexOf(document.activeElement) < 0 && e.key !== 'Escape' && !Page.is_tab(e) &&
           e.key !== 'ArrowDown' && e.key !== 'ArrowUp') return;
       PageMenu.menu_key(handle, e);
     }, true);
