@@ -38,6 +38,8 @@ export const DIFFERS = {
   firefox: {
     'a run after scrolling part of the board out and back':
       'the histogram after the run is not the desktop\'s (its repaint comes after the run)',
+    'what scrolling brings back into view is repainted by its handler':
+      'once in two runs DEPART after the scrolls never returned (120 s)',
   },
   webkit: {
     'results menu: the right button on either board':
