@@ -98,7 +98,7 @@ void TForm1::describe_for_screen_readers() {
 }
 
 views::OutputBoxes TForm1::sorties() {
-    return {&Edit2, &Edit3, &Edit4, &Edit6, &Edit14, &Edit13,
+    return {&Edit2,  &Edit3,  &Edit4,  &Edit6, &Edit14, &Edit13,
             &Edit12, &Edit11, &Edit10, &Edit8, &Edit15};
 }
 
@@ -159,7 +159,12 @@ void TForm1::tir(TObject*) {
         explicit RunningGuard(bool& r) : running(r) { running = true; }
         ~RunningGuard() { running = false; }
     } guard(running_);
+    run_drops();
+}
 
+// Nothing here needs destroying while the drops run: in the page, whose exceptions are the
+// script's, every call made while a destructor is pending goes out through the script and back.
+void TForm1::run_drops() {
     platform::TCanvas& planche = *PaintBox1.Canvas();
     platform::TCanvas& histo = *PaintBox2.Canvas();
 
@@ -220,8 +225,8 @@ void TForm1::tir(TObject*) {
     if (done > 0) etat.calculer_frequences(done);
     etat.figer_resultats();
     if (results_menu_)
-    results_menu_->run_ended(
-        {run_height, mixed_heights, done, etat.effectifs, etat.frequences, etat.somme});
+        results_menu_->run_ended(
+            {run_height, mixed_heights, done, etat.effectifs, etat.frequences, etat.somme});
     // The run's last frame: its final picture and texts, whoever started it.
     platform::Application()->FlushAll();
 }

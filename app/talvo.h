@@ -12,7 +12,7 @@
 class ResultsMenu;
 
 class TForm1 : public platform::TForm {
-public:
+  public:
     TForm1();
     ~TForm1() override;
 
@@ -64,11 +64,12 @@ public:
     // What the last finished run leaves: the desktop's menu of the board and the histogram.
     ResultsMenu& results_menu();
 
-private:
+  private:
     void describe_for_screen_readers();
     void start_afresh();
     void mesurer_zones();
     void pause();
+    void run_drops();  // tir's drops, once it has the run to itself
 
     bool running_ = false;
     // Whether the ball is drawn at a ball place. A prepare that draws no ball leaves x_bille,

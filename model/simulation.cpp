@@ -1,5 +1,7 @@
 #include "model/simulation.h"
 
+#include <cmath>
+
 #include "model/extended.h"
 
 namespace model {
@@ -79,8 +81,22 @@ Corners disc_box(const Simulation& s, std::int32_t x, std::int32_t y) {
     return {sub(x, s.rayon), add(y, s.rayon), add(x, s.rayon), sub(y, s.rayon)};
 }
 
+namespace {
+
+// base - v rounded to the nearest integer, halves to even, as the extended difference rounds.
+// A run draws its ten bars at every step, and the page's extended reals are software. Below 2^30
+// every half is a double and an extended real, and rounding to nearest keeps a value on its side
+// of it: the double difference rounds as the extended one unless it is itself a half.
+std::int32_t rounded_difference(std::int32_t base, double v) {
+    const double d = static_cast<double>(base) - v;
+    if (std::abs(d) < 0x1p30 && d - std::floor(d) != 0.5) return round_half_even(d);
+    return (Extended(base) - Extended(v)).round_to_int32();
+}
+
+}  // namespace
+
 Corners bar_rect(const Simulation& s, int k, double v) {
-    const std::int32_t top = (Extended(s.hauteur_histo) - Extended(v)).round_to_int32();
+    const std::int32_t top = rounded_difference(s.hauteur_histo, v);
     return {mul(k, s.largeur_barre), top, mul(add(k, 1), s.largeur_barre), s.hauteur_histo};
 }
 

@@ -21,6 +21,34 @@ constexpr double kComputeShare = 0.85;
 // What a pause may take from its end to make up for the time of coming back, in milliseconds.
 constexpr double kMostLateness = 0.5;
 
+// Reading the page's clock costs as much as a tenth of a step of a run: pauses of 0 read it once
+// in a stride of them, which doubles while the reads come less than kClockEveryMs apart and
+// halves when they come more than twice that apart. A frame is then given back at most about
+// 0.1 ms late (the browser's clock may count in steps of 0.1 ms).
+constexpr double kClockEveryMs = 0.05;
+constexpr int kLongestStride = 64;
+
+struct ZeroPauseClock {
+    int stride = 1;
+    int left = 0;
+    double read_ms = 0;
+
+    bool reads() { return --left <= 0; }
+    void read_at(double now_ms) {
+        const double took = now_ms - read_ms;
+        if (took < kClockEveryMs)
+            stride = std::min(stride * 2, kLongestStride);
+        else if (took > 2 * kClockEveryMs)
+            stride = std::max(stride / 2, 1);
+        restart_at(now_ms);
+    }
+    // After a wait: the time given back is none of the pauses'.
+    void restart_at(double now_ms) {
+        read_ms = now_ms;
+        left = stride;
+    }
+} zero_pause_clock;
+
 // The first character of the browser language's decimal separator.
 std::string page_separator() {
     const std::string point = web::taken(page_decimal_separator());
@@ -37,6 +65,17 @@ std::string page_separator() {
 }
 
 bool separator_read = false;
+
+// The page's clock (performance.now()) as a time point, read by one call out of the module: the
+// standard clock reaches it through the C library and, in a build with exceptions, a trampoline
+// of the page's script. Every time point of the page's pauses and frames is on this clock.
+std::chrono::steady_clock::time_point page_time(double ms) {
+    return std::chrono::steady_clock::time_point(
+        std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+            std::chrono::duration<double, std::milli>(ms)));
+}
+
+std::chrono::steady_clock::time_point page_clock() { return page_time(page_now()); }
 
 void show_error_box_modal(const std::string& caption, const std::string& text) {
     page_show_error(caption.c_str(), text.c_str());
@@ -142,22 +181,27 @@ void TApplication::set_error_box(ErrorBoxFunction f) {
 void TApplication::FlushAll() {
     if (!page_hidden())
         for (TForm* f : forms_) f->Flush();
-    last_flush_ = std::chrono::steady_clock::now();
+    last_flush_ = page_clock();
     next_flush_ = last_flush_ + frame_interval();
 }
 
 // The page draws a frame at the display's pace: what the run drew goes to the canvases once a
 // frame, and a pause that ends before the next frame is due shows nothing more.
 void TApplication::PauseUntil(std::chrono::steady_clock::time_point end) {
-    const auto now = std::chrono::steady_clock::now();
+    const bool zero = end == std::chrono::steady_clock::time_point::min();
+    if (zero && !zero_pause_clock.reads()) return;
+    const double now_ms = page_now();
+    if (zero) zero_pause_clock.read_at(now_ms);
+    const auto now = page_time(now_ms);
     const bool frame_due = now >= next_flush_;
     if (end <= now) {
         if (!frame_due) return;
         FlushAll();
         page_next_frame();
-        next_flush_ =
-            std::chrono::steady_clock::now() +
-            std::chrono::duration_cast<std::chrono::nanoseconds>(frame_interval() * kComputeShare);
+        const double back_ms = page_now();
+        zero_pause_clock.restart_at(back_ms);
+        next_flush_ = page_time(back_ms) + std::chrono::duration_cast<std::chrono::nanoseconds>(
+                                               frame_interval() * kComputeShare);
         return;
     }
     if (frame_due) FlushAll();
@@ -178,14 +222,12 @@ std::chrono::nanoseconds TApplication::frame_interval() const {
 
 void Sleep(std::int32_t milliseconds) {
     if (!Application()) return;
-    // A pause of 0 has already ended: reading the clock once is enough, and a run at pause 0
-    // reads it at every step.
+    // A pause of 0 has already ended: the clock says only whether a frame is due.
     if (milliseconds <= 0) {
         Application()->PauseUntil(std::chrono::steady_clock::time_point::min());
         return;
     }
-    Application()->PauseUntil(std::chrono::steady_clock::now() +
-                              std::chrono::milliseconds(milliseconds));
+    Application()->PauseUntil(page_clock() + std::chrono::milliseconds(milliseconds));
 }
 
 }  // namespace platform
