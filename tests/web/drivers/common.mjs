@@ -12,6 +12,11 @@ export function recordHandled() {
   window.addEventListener('talvo-copied', (e) => window.__talvoCopied.push(e.detail));
 }
 
+// The browser's own requestAnimationFrame, kept for settle(): a case may hold the page's back.
+export function keepFrames() {
+  window.__talvoFrame = window.requestAnimationFrame.bind(window);
+}
+
 // A keyboard key as playwright names it ("Control+Shift+C", "Space", "a") to its WebDriver
 // values, the modifiers first.
 const KEYS = {
@@ -60,9 +65,11 @@ export function pointerSource(x, y, { button = 0, pointerType = 'mouse', press =
 }
 
 // The page function `fn` called with `arg` (anything JSON carries), awaited; what it returns
-// comes back as JSON, undefined kept apart from null, an exception as its message.
+// comes back as JSON, undefined kept apart from null, an exception as its message. `settle` is
+// in its scope.
 export function wrapFunction(fn) {
   return `async function(json) {
+    const settle = ${settle.toString()};
     try {
       const r = await (${fn.toString()})(json == null ? undefined : JSON.parse(json));
       return JSON.stringify(r === undefined ? { undef: true } : { value: r });
@@ -95,19 +102,43 @@ export function pollFunction(predicate) {
   }`;
 }
 
-// The element's centre in the viewport, scrolled into view first where it is not wholly in it;
-// null while there is no such element or it has no box.
-export function elementCentre(sel) {
+// Resolves once the page's scroll position has held for two animation frames, the page's scroll
+// handlers run. Gecko scrolls a field whose text was just selected and typed at a later frame:
+// an action that came before that scroll would land elsewhere, or the page see the scroll after it.
+export async function settle() {
+  if (document.hidden) return;
+  const frame = window.__talvoFrame ?? window.requestAnimationFrame.bind(window);
+  let last = '';
+  for (let same = 0; same < 2;) {
+    await new Promise((resolve) => frame(() => resolve()));
+    const at = `${window.scrollX} ${window.scrollY}`;
+    same = at === last ? same + 1 : 0;
+    last = at;
+  }
+}
+
+// Whether the element can take a pointer at its centre, as playwright's actions wait for: shown,
+// scrolled into view where it is not wholly in it, the scrolling settled, and the element (not
+// one above it) at its centre; `force` waives the last.
+export async function readyForPointer([sel, force]) {
   const el = document.querySelector(sel);
-  if (!el) return null;
-  let r = el.getBoundingClientRect();
+  if (!el || !el.getClientRects().length) return false;
   const v = window.visualViewport;
   const inView = (b) => b.left >= 0 && b.top >= 0 && b.right <= v.width && b.bottom <= v.height;
-  if (!inView(r)) {
+  if (!inView(el.getBoundingClientRect()))
     el.scrollIntoView({ block: 'center', inline: 'center' });
-    r = el.getBoundingClientRect();
-  }
-  if (!r.width || !r.height) return null;
+  await settle();
+  const r = el.getBoundingClientRect();
+  if (!r.width || !r.height) return false;
+  if (force) return true;
+  const hit = document.elementFromPoint(r.left + r.width / 2, r.top + r.height / 2);
+  return !!hit && (hit === el || el.contains(hit));
+}
+
+// The element's centre in the viewport; null while it has no box.
+export function elementCentre(sel) {
+  const r = document.querySelector(sel)?.getBoundingClientRect();
+  if (!r || !r.width || !r.height) return null;
   return { x: r.left + r.width / 2, y: r.top + r.height / 2 };
 }
 
@@ -155,4 +186,70 @@ export function freePort() {
 export function ownUrl(pageUrl) {
   return (u) => u === pageUrl || u.startsWith('data:') || u.startsWith('blob:') ||
     u === 'about:blank';
+}
+
+// A page driven by W3C input actions and page functions (Firefox's and WebKit's), whose driver
+// gives evaluate(fn, arg) and actions(...sources).
+export class ActionsPage {
+  async waitFor(predicate, arg, what, seconds = 60) {
+    // Polled in the page, which may be between documents: asked again until it answers.
+    if (!await this.evaluate(pollFunction(predicate), [arg, seconds * 1000]))
+      throw new Error(`gave up after ${seconds} s waiting for ${what}`);
+  }
+
+  async centre(sel, force = false) {
+    await this.waitFor(readyForPointer, [sel, force], `${sel} to be shown, in view and on top`);
+    const at = await this.evaluate(elementCentre, sel);
+    if (!at) throw new Error(`${sel} has no box`);
+    return at;
+  }
+
+  async click(sel, { button = 'left', force = false } = {}) {
+    const at = await this.centre(sel, force);
+    await this.mouseClick(at.x, at.y, { button });
+  }
+
+  async mouseClick(x, y, { button = 'left' } = {}) {
+    await this.actions(pointerSource(x, y, { button: button === 'right' ? 2 : 0 }));
+  }
+
+  async hover(sel) {
+    const at = await this.centre(sel);
+    await this.actions(pointerSource(at.x, at.y, { press: false }));
+  }
+
+  async fill(sel, text) {
+    await this.evaluate(fillField, [sel, text]);
+    await this.evaluate(settle);
+  }
+
+  async focus(sel) {
+    await this.evaluate(focusElement, sel);
+    await this.evaluate(settle);
+  }
+
+  async inputValue(sel) {
+    return this.evaluate((s) => document.querySelector(s).value, sel);
+  }
+
+  async box(sel) {
+    return this.evaluate(elementBox, sel);
+  }
+
+  async press(chord) {
+    await this.actions(keySource(chordActions(chord)));
+  }
+
+  async type(text) {
+    await this.actions(keySource([...text].flatMap((c) => [{ type: 'keyDown', value: c },
+                                                            { type: 'keyUp', value: c }])));
+  }
+
+  async keyDown(key) {
+    await this.actions(keySource([{ type: 'keyDown', value: keyValue(key) }]));
+  }
+
+  async keyUp(key) {
+    await this.actions(keySource([{ type: 'keyUp', value: keyValue(key) }]));
+  }
 }

@@ -35,12 +35,6 @@ export const ENGINES = {
 // Where the page still shows the engine otherwise than the desktop's window, by the case's name:
 // to be mended in the page, and meanwhile said as not run.
 export const DIFFERS = {
-  firefox: {
-    'a run after scrolling part of the board out and back':
-      'the histogram after the run is not the desktop\'s (its repaint comes after the run)',
-    'what scrolling brings back into view is repainted by its handler':
-      'once in two runs DEPART after the scrolls never returned (120 s)',
-  },
   webkit: {
     'results menu: the right button on either board':
       'the right button after a run of two heights opens no menu',

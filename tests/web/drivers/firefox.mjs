@@ -8,8 +8,8 @@ import { tmpdir } from 'node:os';
 import path from 'node:path';
 import WebSocket from 'ws';
 import {
-  argJson, recordHandled, chordActions, elementBox, elementCentre, fillField, focusElement, keySource,
-  keyValue, ownUrl, pointerSource, pollFunction, unwrapResult, wrapFunction,
+  ActionsPage, argJson, keepFrames, ownUrl, pointerSource, recordHandled, unwrapResult,
+  wrapFunction,
 } from './common.mjs';
 
 // The profile's preferences: no first-run pages or updates, downloads into the profile's own
@@ -154,8 +154,9 @@ class FirefoxEngine {
   }
 }
 
-class FirefoxPage {
+class FirefoxPage extends ActionsPage {
   constructor(engine, url) {
+    super();
     this.engine = engine;
     this.bidi = engine.bidi;
     this.url = url;
@@ -186,7 +187,7 @@ class FirefoxPage {
     });
     // Firefox runs them in the blank document it makes as the tab moves to the file's process
     // too: there they are not the page's.
-    for (const fn of [recordHandled, ...initScripts]) {
+    for (const fn of [keepFrames, recordHandled, ...initScripts]) {
       await b.send('script.addPreloadScript', {
         functionDeclaration: `() => { if (location.protocol === 'file:') (${fn.toString()})(); }`,
         contexts,
@@ -226,76 +227,13 @@ class FirefoxPage {
     return unwrapResult(r.result.value, fn.name || 'a function');
   }
 
-  async waitFor(predicate, arg, what, seconds = 60) {
-    const ms = seconds * 1000;
-    // The page may be between documents: polled again until it answers.
-    if (!await this.evaluate(pollFunction(predicate), [arg, ms]))
-      throw new Error(`gave up after ${seconds} s waiting for ${what}`);
-  }
-
   async actions(...sources) {
     await this.bidi.send('input.performActions', { context: this.context, actions: sources });
-  }
-
-  async centre(sel) {
-    let at = null;
-    await this.waitFor((s) => !!document.querySelector(s)?.getClientRects().length, sel,
-                       `${sel} to be shown`);
-    at = await this.evaluate(elementCentre, sel);
-    if (!at) throw new Error(`${sel} has no box`);
-    return at;
-  }
-
-  async click(sel, { button = 'left' } = {}) {
-    const at = await this.centre(sel);
-    await this.mouseClick(at.x, at.y, { button });
-  }
-
-  async mouseClick(x, y, { button = 'left' } = {}) {
-    await this.actions(pointerSource(x, y, { button: button === 'right' ? 2 : 0 }));
-  }
-
-  async hover(sel) {
-    const at = await this.centre(sel);
-    await this.actions(pointerSource(at.x, at.y, { press: false }));
   }
 
   async tap(sel) {
     const at = await this.centre(sel);
     await this.actions(pointerSource(at.x, at.y, { pointerType: 'touch' }));
-  }
-
-  async fill(sel, text) {
-    await this.evaluate(fillField, [sel, text]);
-  }
-
-  async focus(sel) {
-    await this.evaluate(focusElement, sel);
-  }
-
-  async inputValue(sel) {
-    return this.evaluate((s) => document.querySelector(s).value, sel);
-  }
-
-  async box(sel) {
-    return this.evaluate(elementBox, sel);
-  }
-
-  async press(chord) {
-    await this.actions(keySource(chordActions(chord)));
-  }
-
-  async type(text) {
-    await this.actions(keySource([...text].flatMap((c) => [{ type: 'keyDown', value: c },
-                                                            { type: 'keyUp', value: c }])));
-  }
-
-  async keyDown(key) {
-    await this.actions(keySource([{ type: 'keyDown', value: keyValue(key) }]));
-  }
-
-  async keyUp(key) {
-    await this.actions(keySource([{ type: 'keyUp', value: keyValue(key) }]));
   }
 
   async screenshot(sel) {

@@ -11,8 +11,7 @@ import { tmpdir } from 'node:os';
 import path from 'node:path';
 import { fileURLToPath, pathToFileURL } from 'node:url';
 import {
-  argJson, recordHandled, chordActions, elementBox, elementCentre, fillField, focusElement, freePort,
-  keySource, keyValue, pointerSource, pollFunction, unwrapResult, wrapFunction,
+  ActionsPage, argJson, keepFrames, freePort, recordHandled, unwrapResult, wrapFunction,
 } from './common.mjs';
 
 const MINIBROWSER = process.env.MINIBROWSER ||
@@ -184,8 +183,9 @@ class WebKitEngine {
   }
 }
 
-class WebKitPage {
+class WebKitPage extends ActionsPage {
   constructor(engine, url) {
+    super();
     this.engine = engine;
     this.url = url;
     this.problems = [];
@@ -201,7 +201,7 @@ class WebKitPage {
     const head = /<head[^>]*>/i.exec(html);
     if (!head) throw new Error(`${file}: no <head>`);
     const at = head.index + head[0].length;
-    const inline = [recordProblems, recordHandled, ...initScripts].map((fn) => `(${fn.toString()})();`).join('\n');
+    const inline = [recordProblems, keepFrames, recordHandled, ...initScripts].map((fn) => `(${fn.toString()})();`).join('\n');
     const copy = path.join(dir, path.basename(file));
     mkdirSync(dir);
     writeFileSync(copy, html.slice(0, at) + `<script>${inline}</script>` + html.slice(at));
@@ -231,68 +231,8 @@ class WebKitPage {
     return unwrapResult(text, fn.name || 'a function');
   }
 
-  async waitFor(predicate, arg, what, seconds = 60) {
-    if (!await this.evaluate(pollFunction(predicate), [arg, seconds * 1000]))
-      throw new Error(`gave up after ${seconds} s waiting for ${what}`);
-  }
-
   async actions(...sources) {
     await this.call('POST', '/actions', { actions: sources });
-  }
-
-  async centre(sel) {
-    await this.waitFor((s) => !!document.querySelector(s)?.getClientRects().length, sel,
-                       `${sel} to be shown`);
-    const at = await this.evaluate(elementCentre, sel);
-    if (!at) throw new Error(`${sel} has no box`);
-    return at;
-  }
-
-  async click(sel, { button = 'left' } = {}) {
-    const at = await this.centre(sel);
-    await this.mouseClick(at.x, at.y, { button });
-  }
-
-  async mouseClick(x, y, { button = 'left' } = {}) {
-    await this.actions(pointerSource(x, y, { button: button === 'right' ? 2 : 0 }));
-  }
-
-  async hover(sel) {
-    const at = await this.centre(sel);
-    await this.actions(pointerSource(at.x, at.y, { press: false }));
-  }
-
-  async fill(sel, text) {
-    await this.evaluate(fillField, [sel, text]);
-  }
-
-  async focus(sel) {
-    await this.evaluate(focusElement, sel);
-  }
-
-  async inputValue(sel) {
-    return this.evaluate((s) => document.querySelector(s).value, sel);
-  }
-
-  async box(sel) {
-    return this.evaluate(elementBox, sel);
-  }
-
-  async press(chord) {
-    await this.actions(keySource(chordActions(chord)));
-  }
-
-  async type(text) {
-    await this.actions(keySource([...text].flatMap((c) => [{ type: 'keyDown', value: c },
-                                                            { type: 'keyUp', value: c }])));
-  }
-
-  async keyDown(key) {
-    await this.actions(keySource([{ type: 'keyDown', value: keyValue(key) }]));
-  }
-
-  async keyUp(key) {
-    await this.actions(keySource([{ type: 'keyUp', value: keyValue(key) }]));
   }
 
   async screenshot(sel) {
