@@ -11,6 +11,7 @@ import { copyFileSync, existsSync, mkdtempSync, readFileSync, rmSync } from 'nod
 import { tmpdir } from 'node:os';
 import path from 'node:path';
 import { fileUrl } from './browser.mjs';
+import { endOwned, ownedFolder, removeFolder } from './drivers/common.mjs';
 import { ENGINES, launchEngine, notRunReason } from './drivers/engines.mjs';
 
 const PAGE = process.env.TALVO_PAGE;
@@ -62,7 +63,7 @@ function galtonSim(height, drops, sep) {
 let figures = null;
 function simFigure(height, drops, format) {
   return once(`figure ${height} ${drops} ${format}`, () => {
-    figures ??= mkdtempSync(path.join(tmpdir(), 'talvo-figures-'));
+    figures ??= ownedFolder('talvo-figures-');
     const file = path.join(figures, `${height}-${drops}.${format}`);
     execFileSync(GALTON_SIM, ['--height', String(height), '--drops', String(drops), '--stats',
                               '--figure', file], { stdio: 'ignore' });
@@ -1639,7 +1640,7 @@ const cases = [
       assert.equal(svg.error, null, 'the SVG parses');
       assert.ok(svg.texts.some((t) => t.includes('p < 0,001')), `a text says "p < 0,001": ` +
                 svg.texts.join(' | '));
-      figures ??= mkdtempSync(path.join(tmpdir(), 'talvo-figures-'));
+      figures ??= ownedFolder('talvo-figures-');
       const file = path.join(figures, 'series-546.svg');
       execFileSync(GALTON_SIM, ['--height', '3', '--drops', '100', '--runs', '546', '--stats',
                                 '--figure', file], { stdio: 'ignore' });
@@ -2097,6 +2098,15 @@ async function main() {
   const chosen = cases.filter((c) => !filters.length || filters.some((f) => c.name.includes(f)));
   if (!chosen.length) throw new Error(`no case matches ${filters.join(', ')}`);
 
+  // A run ended by a signal (CTest's timeout, Ctrl+C) leaves no browser, driver or display behind.
+  for (const [signal, number] of [['SIGINT', 2], ['SIGTERM', 15], ['SIGHUP', 1]]) {
+    process.on(signal, () => {
+      endOwned();
+      console.log(`web_page_test (${engineName}): ended by ${signal}`);
+      process.exit(128 + number);
+    });
+  }
+  process.on('exit', endOwned);
   engine = await launchEngine(engineName);
   console.log(`web page: ${url}\nbrowser: ${engine.version}`);
   const failed = [];
@@ -2127,7 +2137,7 @@ async function main() {
     }
   } finally {
     await engine.close();
-    if (figures) rmSync(figures, { recursive: true, force: true });
+    if (figures) removeFolder(figures);
   }
   for (const line of notRun) console.log(`not run on ${engineName}: ${line}`);
   console.log(`web_page_test (${engineName}): ${passed} passed, ${failed.length} failed, ` +

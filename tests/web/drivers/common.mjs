@@ -2,7 +2,63 @@
 // input actions, a page function called with a JSON argument, waiting in the page, and the
 // problems a page must not cause.
 
+import { spawn } from 'node:child_process';
+import { existsSync, mkdtempSync, rmSync } from 'node:fs';
 import { createServer } from 'node:net';
+import { tmpdir } from 'node:os';
+import path from 'node:path';
+
+// What the run started and must not leave behind: process groups, each a program started here
+// with what it starts, and temporary folders.
+const ownedGroups = new Set();
+const ownedFolders = new Set();
+const SETPRIV = '/usr/bin/setpriv';
+
+function killGroup(pid) {
+  try {
+    process.kill(-pid, 'SIGKILL');
+  } catch {
+    // the group is gone already
+  }
+}
+
+// `binary` started as the leader of a process group of its own, ended with it when it exits.
+// Should this process die of a signal no handler sees (CTest's SIGKILL), the kernel kills the
+// program too (setpriv's parent-death signal, util-linux's), and what it started dies with it.
+export function spawnOwned(binary, args, options) {
+  const [file, argv] = existsSync(SETPRIV)
+    ? [SETPRIV, ['--pdeathsig', 'SIGKILL', '--', binary, ...args]] : [binary, args];
+  const child = spawn(file, argv, { ...options, detached: true });
+  const exited = new Promise((resolve) => child.on('exit', (code, signal) => {
+    killGroup(child.pid);
+    ownedGroups.delete(child.pid);
+    resolve(code ?? signal);
+  }));
+  child.on('error', () => {});
+  if (child.pid) ownedGroups.add(child.pid);
+  return { child, exited };
+}
+
+// A temporary folder of `prefix`, removed by removeFolder or by endOwned.
+export function ownedFolder(prefix) {
+  const folder = mkdtempSync(path.join(tmpdir(), prefix));
+  ownedFolders.add(folder);
+  return folder;
+}
+
+export function removeFolder(folder) {
+  rmSync(folder, { recursive: true, force: true });
+  ownedFolders.delete(folder);
+}
+
+// Ends at once, synchronously, every program the run started and removes its folders: for a run
+// ended by a signal, which leaves no time to close the browser in order.
+export function endOwned() {
+  for (const pid of ownedGroups) killGroup(pid);
+  ownedGroups.clear();
+  for (const folder of ownedFolders) rmSync(folder, { recursive: true, force: true });
+  ownedFolders.clear();
+}
 
 // Records every talvo-handled event from the page's first script on.
 export function recordHandled() {

@@ -2,14 +2,12 @@
 // every request other than the page's own file refused (network.addIntercept), console errors
 // and uncaught exceptions seen (log.entryAdded).
 
-import { spawn } from 'node:child_process';
-import { mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
-import { tmpdir } from 'node:os';
+import { readFileSync, rmSync, writeFileSync } from 'node:fs';
 import path from 'node:path';
 import WebSocket from 'ws';
 import {
-  ActionsPage, argJson, keepFrames, ownUrl, pointerSource, recordHandled, unwrapResult,
-  wrapFunction,
+  ActionsPage, argJson, keepFrames, ownedFolder, ownUrl, pointerSource, recordHandled,
+  removeFolder, spawnOwned, unwrapResult, wrapFunction,
 } from './common.mjs';
 
 // The profile's preferences: no first-run pages or updates, downloads into the profile's own
@@ -67,14 +65,14 @@ class Bidi {
 }
 
 export async function launch() {
-  const profile = mkdtempSync(path.join(tmpdir(), 'talvo-firefox-'));
+  const profile = ownedFolder('talvo-firefox-');
   const downloads = path.join(profile, 'downloads');
   writeFileSync(path.join(profile, 'user.js'), Object.entries(preferences(downloads))
     .map(([k, v]) => `user_pref(${JSON.stringify(k)}, ${JSON.stringify(v)});\n`).join(''));
   const binary = process.env.FIREFOX || 'firefox-esr';
-  const child = spawn(binary, ['--headless', '--no-remote', '--remote-debugging-port=0',
-                               '-profile', profile], { stdio: ['ignore', 'ignore', 'pipe'] });
-  const exited = new Promise((resolve) => child.on('exit', resolve));
+  const { child, exited } = spawnOwned(
+    binary, ['--headless', '--no-remote', '--remote-debugging-port=0', '-profile', profile],
+    { stdio: ['ignore', 'ignore', 'pipe'] });
   let log = '';
   let bidi;
   try {
@@ -102,7 +100,7 @@ export async function launch() {
   } catch (e) {
     child.kill('SIGKILL');
     await exited;
-    rmSync(profile, { recursive: true, force: true });
+    removeFolder(profile);
     throw e;
   }
 }
@@ -150,7 +148,7 @@ class FirefoxEngine {
     const killer = setTimeout(() => this.child.kill('SIGKILL'), 30000);
     await this.exited;
     clearTimeout(killer);
-    rmSync(this.profile, { recursive: true, force: true });
+    removeFolder(this.profile);
   }
 }
 

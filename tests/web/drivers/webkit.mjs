@@ -5,13 +5,13 @@
 // exceptions and every resource the page fetched (Resource Timing), which count as failures.
 // Requests cannot be refused, only seen once made.
 
-import { execFileSync, spawn } from 'node:child_process';
-import { existsSync, mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
-import { tmpdir } from 'node:os';
+import { execFileSync } from 'node:child_process';
+import { existsSync, mkdirSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import path from 'node:path';
 import { fileURLToPath, pathToFileURL } from 'node:url';
 import {
-  ActionsPage, argJson, keepFrames, freePort, recordHandled, unwrapResult, wrapFunction,
+  ActionsPage, argJson, freePort, keepFrames, ownedFolder, recordHandled, removeFolder, spawnOwned,
+  unwrapResult, wrapFunction,
 } from './common.mjs';
 
 const MINIBROWSER = process.env.MINIBROWSER ||
@@ -41,13 +41,6 @@ function recordProblems() {
   new PerformanceObserver(seen).observe({ type: 'resource', buffered: true });
 }
 
-function spawnChecked(binary, args, options) {
-  const child = spawn(binary, args, options);
-  const exited = new Promise((resolve) => child.on('exit', (code, signal) => resolve(code ?? signal)));
-  child.on('error', () => {});
-  return { child, exited };
-}
-
 async function stop({ child, exited }) {
   if (child.exitCode !== null || child.signalCode !== null) return;
   child.kill('SIGTERM');
@@ -58,7 +51,7 @@ async function stop({ child, exited }) {
 
 // Xvfb on the first free display, which it writes on the pipe given as -displayfd.
 async function startXvfb() {
-  const x = spawnChecked('Xvfb', ['-displayfd', '3', '-screen', '0', '1600x1200x24', '-nolisten',
+  const x = spawnOwned('Xvfb', ['-displayfd', '3', '-screen', '0', '1600x1200x24', '-nolisten',
                                   'tcp', '-noreset'],
                          { stdio: ['ignore', 'ignore', 'pipe', 'pipe'] });
   let err = '';
@@ -66,7 +59,8 @@ async function startXvfb() {
   const display = await new Promise((resolve, reject) => {
     let out = '';
     x.child.on('error', (e) => reject(new Error(`Xvfb: ${e.message} (make test installs xvfb)`)));
-    x.exited.then((code) => reject(new Error(`Xvfb exited (${code}): ${err}`)));
+    x.exited.then((code) => reject(new Error(`Xvfb exited (${code}): ${err}` +
+                                             (code === 127 ? ' (make test installs xvfb)' : ''))));
     x.child.stdio[3].on('data', (d) => {
       out += d;
       if (out.includes('\n')) resolve(`:${out.trim()}`);
@@ -104,7 +98,7 @@ async function startDriver(display, language, locales) {
     const port = await freePort();
     const env = { ...process.env, DISPLAY: display, LANGUAGE: language.replace('-', '_'),
                   LANG: posix, LC_ALL: posix, LOCPATH: locales };
-    const proc = spawnChecked('WebKitWebDriver', [`--port=${port}`, '--host=127.0.0.1'],
+    const proc = spawnOwned('WebKitWebDriver', [`--port=${port}`, '--host=127.0.0.1'],
                               { stdio: ['ignore', 'ignore', 'pipe'], env });
     let err = '';
     proc.child.stderr.on('data', (d) => { err += d; });
@@ -147,7 +141,7 @@ class WebKitEngine {
     this.name = 'webkit';
     this.xvfb = xvfb;
     this.drivers = [];
-    this.copies = mkdtempSync(path.join(tmpdir(), 'talvo-webkit-'));
+    this.copies = ownedFolder('talvo-webkit-');
     this.count = 0;
   }
 
@@ -179,7 +173,7 @@ class WebKitEngine {
   async close() {
     for (const d of this.drivers) if (d.driver) await stop(d.driver.proc);
     await stop(this.xvfb);
-    rmSync(this.copies, { recursive: true, force: true });
+    removeFolder(this.copies);
   }
 }
 
