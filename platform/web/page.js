@@ -369,10 +369,13 @@ mergeInto(LibraryManager.library, {
       PageMenu.menu_key(handle, e);
     }, true);
     el.addEventListener('contextmenu', function(e) { e.preventDefault(); });
-    // A press outside the menu closes it, and does what it does.
-    document.addEventListener('pointerdown', function(e) {
-      if (!el.hidden && !el.contains(e.target)) PageMenu.close(handle, false);
-    }, true);
+    // A press outside the menu closes it, and does what it does. WebKitGTK's WebDriver presses
+    // send no pointer events, only the mouse's.
+    ['pointerdown', 'mousedown'].forEach(function(type) {
+      document.addEventListener(type, function(e) {
+        if (!el.hidden && !el.contains(e.target)) PageMenu.close(handle, false);
+      }, true);
+    });
     document.body.appendChild(el);
     PageMenu.menus[handle] = m;
   },

@@ -37,9 +37,8 @@ export const ENGINES = {
 export const DIFFERS = {
   webkit: {
     'results menu: the right button on either board':
-      'the right button after a run of two heights opens no menu',
-    'results menu keys: Up from the first item':
-      'a press outside the menu leaves it open',
+      "Ctrl+Maj+C's copy opens the dialog of a copy by hand, over the board: WebKit refuses " +
+      'the clipboard to the program, which writes it in a task after the key press, not in it',
   },
 };
 
