@@ -27,7 +27,10 @@ mergeInto(LibraryManager.library, {
       if (Page.wake) {
         var wake = Page.wake;
         Page.wake = null;
-        Page.yield_now(wake);
+        // From the user's press or click, in a timer: WebKit carries the gesture through a timer
+        // to what the handler does (writing the clipboard), not through a message's task.
+        if (window.event && window.event.isTrusted) setTimeout(wake, 0);
+        else Page.yield_now(wake);
       }
     },
 

@@ -35,11 +35,8 @@ export const ENGINES = {
 // Where the page still shows the engine otherwise than the desktop's window, by the case's name:
 // to be mended in the page, and meanwhile said as not run.
 export const DIFFERS = {
-  webkit: {
-    'results menu: the right button on either board':
-      "Ctrl+Maj+C's copy opens the dialog of a copy by hand, over the board: WebKit refuses " +
-      'the clipboard to the program, which writes it in a task after the key press, not in it',
-  },
+  firefox: {},
+  webkit: {},
 };
 
 export async function launchEngine(name) {
