@@ -7,10 +7,13 @@ CMAKE_FLAGS ?=
 FUZZ_BUILD   ?= build-fuzz
 FUZZ_SECONDS ?= 60
 FUZZERS      := strtoint_fuzz floattostr_fuzz
-# The browser tests and benchmarks: Debian's Chromium, and node with npm to install the pinned
-# playwright-core (tests/web/package-lock.json). A node from elsewhere that brings its own npm
-# conflicts with Debian's npm package, so those two are asked for only when npm is missing.
-WEB_TEST_DEPS := chromium $(if $(shell command -v npm),,nodejs npm)
+# The browser tests and benchmarks: Debian's Chromium, Firefox ESR, and WebKitGTK's WebDriver with
+# the MiniBrowser of libwebkit2gtk-4.1-0 on an X server (xvfb) in a language the test compiles
+# from the locales' sources (locales); node with npm to install the pinned playwright-core and ws
+# (tests/web/package-lock.json). A node from elsewhere that brings its own npm conflicts with
+# Debian's npm package, so those two are asked for only when npm is missing.
+WEB_TEST_DEPS := chromium firefox-esr webkit2gtk-driver libwebkit2gtk-4.1-0 xvfb locales \
+                 $(if $(shell command -v npm),,nodejs npm)
 WEB_NODE_MODULES := tests/web/node_modules/.package-lock.json
 # The validators the install test runs, the theme index its icon lookup needs, what renders the
 # manual pages and what the package test packs with (cpack's dependency lookup), and the X server,
@@ -106,7 +109,8 @@ bench: build web-test-deps
 	done
 	@echo "== web_bench, Chromium headless"; node bench/web/web_bench.mjs $(WEB_BUILD)/talvo1.html
 
-# playwright-core as pinned, into tests/web/node_modules (git-ignored); never a browser of its own.
+# playwright-core and ws as pinned, into tests/web/node_modules (git-ignored); never a browser of
+# its own.
 web-test-deps: $(WEB_NODE_MODULES)
 $(WEB_NODE_MODULES): tests/web/package.json tests/web/package-lock.json
 	@scripts/ensure-deps $(WEB_TEST_DEPS)

@@ -42,6 +42,8 @@ set(GALTON_TEST_TIMEOUTS
   debian_package 120              # [15, 19]
   galton_sim_manual_options 60    # [0.2, 0.1]
   web_page_test 600               # [39, 103]: the plain suite, then on two cores (taskset -c 0,1)
+  web_page_firefox_test 900       # Firefox ESR over WebDriver BiDi
+  web_page_webkit_test 1500       # WebKitGTK: a MiniBrowser launched for each case
 )
 
 # Gives the test `name`, made in the calling directory, its limit.

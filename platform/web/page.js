@@ -27,7 +27,10 @@ mergeInto(LibraryManager.library, {
       if (Page.wake) {
         var wake = Page.wake;
         Page.wake = null;
-        Page.yield_now(wake);
+        // From the user's press or click, in a timer: WebKit carries the gesture through a timer
+        // to what the handler does (writing the clipboard), not through a message's task.
+        if (window.event && window.event.isTrusted) setTimeout(wake, 0);
+        else Page.yield_now(wake);
       }
     },
 
@@ -51,9 +54,14 @@ mergeInto(LibraryManager.library, {
       return el;
     },
 
+    // Whether the key is Tab: WebKitGTK names Shift+Tab "Unidentified" (GTK's ISO_Left_Tab).
+    is_tab: function(e) {
+      return e.key === 'Tab' || e.code === 'Tab';
+    },
+
     // Tab walks the designed order and wraps round, within the page, or within the open dialog.
     tab: function(e) {
-      if (e.key !== 'Tab' || e.altKey || e.ctrlKey || e.metaKey) return;
+      if (!Page.is_tab(e) || e.altKey || e.ctrlKey || e.metaKey) return;
       var dialogs = document.querySelectorAll('dialog[open]');
       if (dialogs.length) {
         var held = Array.prototype.filter.call(dialogs, function(d) {
@@ -72,20 +80,18 @@ mergeInto(LibraryManager.library, {
     },
 
     // A modal dialog keeps the focus: from its last stop Tab goes to its first, Shift+Tab the
-    // other way, where the browser would go to the page's body first. Between them the
-    // browser's own order holds.
+    // other way, where the browser would go to the page's body first. Between them the stops'
+    // order is the page's too: WebKit would stop on the dialog itself, which scrolls.
     tab_within: function(dialog, e) {
       var stops = Array.prototype.filter.call(
         dialog.querySelectorAll('button, input, [tabindex]'), function(el) {
           return el.tabIndex >= 0 && !el.disabled && el.getClientRects().length > 0;
         });
-      var first = stops[0], last = stops[stops.length - 1];
+      e.preventDefault();
+      if (!stops.length) return;
       var at = stops.indexOf(document.activeElement);
-      var next = at < 0 ? (e.shiftKey ? last : first)
-               : !e.shiftKey && at === stops.length - 1 ? first
-               : e.shiftKey && at === 0 ? last : null;
-      if (!stops.length || next) e.preventDefault();
-      if (next) next.focus();
+      var n = stops.length;
+      stops[at < 0 ? (e.shiftKey ? n - 1 : 0) : (at + (e.shiftKey ? n - 1 : 1)) % n].focus();
     },
 
     // The part of each paint box in view; what comes into view on a scroll or a resize (e) is
@@ -246,7 +252,7 @@ mergeInto(LibraryManager.library, {
     menu_key: function(handle, e) {
       var m = PageMenu.menus[handle];
       var at = m.items.indexOf(document.activeElement);
-      if (e.key === 'Escape' || e.key === 'Tab') {
+      if (e.key === 'Escape' || Page.is_tab(e)) {
         e.preventDefault();
         PageMenu.close(handle, true);
       } else if (e.key === 'ArrowDown' || e.key === 'ArrowUp') {
@@ -361,15 +367,18 @@ mergeInto(LibraryManager.library, {
     // The keys are the open menu's wherever the focus went meanwhile (a touch released).
     document.addEventListener('keydown', function(e) {
       if (el.hidden || el.contains(e.target)) return;
-      if (m.items.indexOf(document.activeElement) < 0 && e.key !== 'Escape' && e.key !== 'Tab' &&
+      if (m.items.indexOf(document.activeElement) < 0 && e.key !== 'Escape' && !Page.is_tab(e) &&
           e.key !== 'ArrowDown' && e.key !== 'ArrowUp') return;
       PageMenu.menu_key(handle, e);
     }, true);
     el.addEventListener('contextmenu', function(e) { e.preventDefault(); });
-    // A press outside the menu closes it, and does what it does.
-    document.addEventListener('pointerdown', function(e) {
-      if (!el.hidden && !el.contains(e.target)) PageMenu.close(handle, false);
-    }, true);
+    // A press outside the menu closes it, and does what it does. WebKitGTK's WebDriver presses
+    // send no pointer events, only the mouse's.
+    ['pointerdown', 'mousedown'].forEach(function(type) {
+      document.addEventListener(type, function(e) {
+        if (!el.hidden && !el.contains(e.target)) PageMenu.close(handle, false);
+      }, true);
+    });
     document.body.appendChild(el);
     PageMenu.menus[handle] = m;
   },

@@ -6,6 +6,7 @@ import { chromium } from 'playwright-core';
 import { accessSync, constants } from 'node:fs';
 import path from 'node:path';
 import { pathToFileURL } from 'node:url';
+import { recordHandled } from './drivers/common.mjs';
 
 export const LAUNCH_ARGS = [
   '--disable-gpu',
@@ -42,14 +43,6 @@ export function fileUrl(file) {
   return pathToFileURL(path.resolve(file)).href;
 }
 
-// Records every talvo-handled event from the page's first script on.
-function recordHandled() {
-  window.__talvoHandled = [];
-  window.addEventListener('talvo-handled', (e) => window.__talvoHandled.push(e.detail));
-  window.__talvoCopied = [];
-  window.addEventListener('talvo-copied', (e) => window.__talvoCopied.push(e.detail));
-}
-
 // A fresh context and page on `url`, loaded. `problems` collects what counts as a failure: any
 // request but the page's own URL (refused), console errors, page errors, a crash. Data and blob
 // URLs never leave the page and are not requests to anywhere.
@@ -77,7 +70,7 @@ export async function openPage(browser, url, { locale = 'fr-FR', waitPainted = t
     if (!isOwn(request.url())) refuse(request.url());
   });
   await context.addInitScript(recordHandled);
-  if (initScript) await context.addInitScript(initScript);
+  for (const script of [initScript ?? []].flat()) await context.addInitScript(script);
   const page = await context.newPage();
   page.on('console', (m) => {
     if (m.type() === 'error') problems.push(`console error: ${m.text()}`);

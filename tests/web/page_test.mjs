@@ -10,9 +10,9 @@ import { execFileSync } from 'node:child_process';
 import { copyFileSync, existsSync, mkdtempSync, readFileSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
-import {
-  fileUrl, handledEvents, launchBrowser, openPage, waitFor, waitHandled,
-} from './browser.mjs';
+import { fileUrl } from './browser.mjs';
+import { endOwned, ownedFolder, removeFolder } from './drivers/common.mjs';
+import { ENGINES, launchEngine, notRunReason } from './drivers/engines.mjs';
 
 const PAGE = process.env.TALVO_PAGE;
 const DESKTOP = process.env.DESKTOP_REFERENCE;
@@ -63,7 +63,7 @@ function galtonSim(height, drops, sep) {
 let figures = null;
 function simFigure(height, drops, format) {
   return once(`figure ${height} ${drops} ${format}`, () => {
-    figures ??= mkdtempSync(path.join(tmpdir(), 'talvo-figures-'));
+    figures ??= ownedFolder('talvo-figures-');
     const file = path.join(figures, `${height}-${drops}.${format}`);
     execFileSync(GALTON_SIM, ['--height', String(height), '--drops', String(drops), '--stats',
                               '--figure', file], { stdio: 'ignore' });
@@ -72,6 +72,37 @@ function simFigure(height, drops, format) {
 }
 
 // --- The page ------------------------------------------------------------------------------
+
+// The engine the cases run on, and the pages they open.
+let engine = null;
+
+async function openPage(url, options = {}) {
+  const page = await engine.newPage(url, { locale: 'fr-FR', ...options });
+  if (options.waitPainted ?? true) await waitFirstPaint(page);
+  return page;
+}
+
+async function waitFirstPaint(page) {
+  await waitFor(page, () => document.documentElement.dataset.painted === '1', null,
+                'the first paint (data-painted = "1")');
+}
+
+// Waits for `predicate(arg)` in the page, up to `seconds`; the error says what was awaited.
+function waitFor(page, predicate, arg, what, seconds = 60) {
+  return page.waitFor(predicate, arg, what, seconds);
+}
+
+// The talvo-handled events so far: {id, start, end}.
+async function handledEvents(page) {
+  return page.evaluate(() => window.__talvoHandled.slice());
+}
+
+// Waits until `count` handlers of button `id` have returned; returns their events.
+async function waitHandled(page, id, count = 1, seconds = 60) {
+  await waitFor(page, ([i, n]) => window.__talvoHandled.filter((e) => e.id === i).length >= n,
+                [id, count], `${count} return(s) of ${id}'s handler (talvo-handled)`, seconds);
+  return (await handledEvents(page)).filter((e) => e.id === id);
+}
 
 async function outputs(page) {
   return page.evaluate((boxes) => ({
@@ -86,7 +117,7 @@ async function setFields(page, fields) {
 
 // Clicks and returns at once: the handler runs on the page's own time.
 async function click(page, id) {
-  await page.click(`#${id}`, { noWaitAfter: true });
+  await page.click(`#${id}`);
 }
 
 // A whole run through DEPART; the outputs once its handler has returned.
@@ -147,7 +178,7 @@ function designedTabOrder() {
 
 // The accessible node of the element `selector`, through the DevTools protocol.
 async function axNode(page, selector) {
-  const cdp = await page.context().newCDPSession(page);
+  const cdp = await page.cdp();
   try {
     const { root } = await cdp.send('DOM.getDocument', { depth: 0 });
     const { nodeId } = await cdp.send('DOM.querySelector', { nodeId: root.nodeId, selector });
@@ -211,8 +242,8 @@ async function tapAndType(page, id, text) {
   await page.tap(`#${id}`);
   assert.equal(await page.evaluate(() => document.activeElement?.id), id,
                `the focus after a tap on ${id}`);
-  await page.keyboard.press('Control+A');
-  await page.keyboard.type(text);
+  await page.press('Control+A');
+  await page.type(text);
   assert.equal(await page.inputValue(`#${id}`), text, `${id} after typing "${text}"`);
 }
 
@@ -243,7 +274,7 @@ async function waitMenu(page, how) {
 }
 
 async function closeMenu(page) {
-  await page.keyboard.press('Escape');
+  await page.press('Escape');
   await waitFor(page, (sel) => [...document.querySelectorAll(sel)].every((m) => m.hidden), MENU,
                 'the results menu to close on Escape');
 }
@@ -254,8 +285,14 @@ function assertMenu(got, greyed, what) {
   assert.deepEqual(got.greyed, greyed, `${what}: the greyed items (copy, save, statistics)`);
 }
 
+// Item `item` of the first menu of the page.
+async function menuItem(page, item) {
+  const id = await page.evaluate((sel) => document.querySelector(sel).id, MENU);
+  return `#${id} > [role="menuitem"]:nth-child(${item + 1})`;
+}
+
 async function rightClick(page, id) {
-  await page.click(`#${id}`, { button: 'right', noWaitAfter: true });
+  await page.click(`#${id}`, { button: 'right' });
 }
 
 // Chooses an item of the menu opened on the board; returns once its handler has returned.
@@ -263,7 +300,7 @@ async function chooseFromMenu(page, item) {
   const before = (await handledEvents(page)).filter((e) => e.id === `menu:${item}`).length;
   await rightClick(page, 'PaintBox1');
   await waitMenu(page, 'right button on the board');
-  await page.click(`${MENU} >> nth=0 >> [role="menuitem"] >> nth=${item}`, { noWaitAfter: true });
+  await page.click(await menuItem(page, item));
   await waitHandled(page, `menu:${item}`, before + 1);
 }
 
@@ -280,7 +317,7 @@ async function pressShortcuts(page, when) {
       };
       window.addEventListener('keydown', letter);
     });
-    await page.keyboard.press(key);
+    await page.press(key);
     assert.equal(await page.evaluate(() => window.__prevented), true,
                  `${when}: ${key} is the page's, not the browser's`);
   }
@@ -343,10 +380,10 @@ async function assertOnScreen(page, selector, what) {
 async function chooseByKeys(page, item) {
   const before = (await handledEvents(page)).filter((e) => e.id === `menu:${item}`).length;
   await page.focus('#Button1');
-  await page.keyboard.press('Shift+F10');
+  await page.press('Shift+F10');
   await waitMenu(page, 'Shift+F10 on PREPARER');
-  for (let i = 0; i < item; ++i) await page.keyboard.press('ArrowDown');
-  await page.keyboard.press('Enter');
+  for (let i = 0; i < item; ++i) await page.press('ArrowDown');
+  await page.press('Enter');
   await waitHandled(page, `menu:${item}`, before + 1);
 }
 
@@ -359,12 +396,7 @@ async function waitDialog(page, open, what) {
 
 // Downloads the figure in `format` from the open "Enregistrer l'histogramme" dialog.
 async function downloadFigure(page, format) {
-  const [download] = await Promise.all([
-    page.waitForEvent('download'),
-    page.click(`#page-dialog button[data-format="${format}"]`, { noWaitAfter: true }),
-  ]);
-  assert.equal(await download.failure(), null, `the ${format} download failed`);
-  return { name: download.suggestedFilename(), bytes: readFileSync(await download.path()) };
+  return page.download(`#page-dialog button[data-format="${format}"]`);
 }
 
 // Two pictures of the figure drawn by the browser at the figure's size (a PNG as it is, an SVG
@@ -650,20 +682,20 @@ const cases = [
     async body(page) {
       await setFields(page, { Edit1: '9', Edit5: '3', Edit9: '0' });
       await page.focus('#Button2');
-      await page.keyboard.press('Space');
+      await page.press('Space');
       await waitHandled(page, 'Button2', 1);
-      await page.keyboard.press('Enter');
+      await page.press('Enter');
       await waitHandled(page, 'Button2', 2);
       // A held key repeats its key-down: the second comes marked as a repeat.
-      await page.keyboard.down('Enter');
-      await page.keyboard.down('Enter');
-      await page.keyboard.down('Enter');
-      await page.keyboard.up('Enter');
+      await page.keyDown('Enter');
+      await page.keyDown('Enter');
+      await page.keyDown('Enter');
+      await page.keyUp('Enter');
       await waitHandled(page, 'Button2', 3);
       // The page handles its events in order: once a later press of another button has been
       // handled, a fourth press of DEPART would have been handled before it.
       await page.focus('#Button1');
-      await page.keyboard.press('Space');
+      await page.press('Space');
       await waitHandled(page, 'Button1', 1);
       assert.equal((await handledEvents(page)).filter((e) => e.id === 'Button2').length, 3,
                    'three presses: Space, Enter, and the held Enter once');
@@ -733,7 +765,7 @@ const cases = [
       await tapAndType(page, 'Edit1', '9');
       await tapAndType(page, 'Edit5', '100');
       await tapAndType(page, 'Edit9', '0');
-      await page.tap('#Button2', { noWaitAfter: true });
+      await page.tap('#Button2');
       await waitHandled(page, 'Button2', 1, 120);
       const ran = await outputs(page);
       assert.equal(ran.Edit7, '100', 'Edit7: the drops of the run started by a tap');
@@ -749,11 +781,11 @@ const cases = [
       await page.focus('#Edit1');
       const walked = [];
       for (let i = 0; i < order.length; ++i) {
-        await page.keyboard.press('Tab');
+        await page.press('Tab');
         walked.push(await page.evaluate(() => document.activeElement?.id ?? ''));
       }
       assert.deepEqual(walked, [...order.slice(1), order[0]], 'the focus after each Tab');
-      await page.keyboard.press('Shift+Tab');
+      await page.press('Shift+Tab');
       assert.equal(await page.evaluate(() => document.activeElement?.id), order.at(-1),
                    'Shift+Tab from the first control');
     },
@@ -772,6 +804,7 @@ const cases = [
     },
   },
   {
+    needs: ['cdp'],
     name: "accessibility tree: the desktop's names, the boards as described images, lang, title",
     async body(page) {
       const want = desktop(['first-paint']);
@@ -997,19 +1030,19 @@ const cases = [
       // The canvases against a run of as many drops in a tab never hidden.
       const shown = { PaintBox1: await canvasPixels(page, 'PaintBox1'),
                       PaintBox2: await canvasPixels(page, 'PaintBox2') };
-      const other = await openPage(page.context().browser(), page.url());
+      const other = await openPage(page.url);
       try {
-        await run(other.page, 1, k, 0);
+        await run(other, 1, k, 0);
         for (const id of ['PaintBox1', 'PaintBox2']) {
-          const want = await canvasPixels(other.page, id);
+          const want = await canvasPixels(other, id);
           const differing = shown[id].rgb.filter((v, p) => v !== want.rgb[p]).length;
           assert.equal(differing, 0, `${id}: pixels differing from a run of ${k} drops in a ` +
                        'tab never hidden');
         }
-        assert.deepEqual(other.problems, [], 'the second page did what it must not');
       } finally {
-        await other.context.close();
+        await other.close();
       }
+      assert.deepEqual(other.problems, [], 'the second page did what it must not');
     },
   },
   {
@@ -1022,13 +1055,17 @@ const cases = [
         isMobile: true },
     ],
     async body(page) {
-      const message = page.locator('#no-script');
       // The page has loaded: its message is there, or never.
-      assert.ok(await message.isVisible(), 'a message in the page');
-      const text = (await message.innerText()).replace(/\s+/g, ' ');
+      assert.ok(await page.evaluate(() => {
+        const m = document.getElementById('no-script');
+        return !!m && m.getClientRects().length > 0 && getComputedStyle(m).visibility !== 'hidden';
+      }), 'a message in the page');
+      const text = (await page.evaluate(() => document.getElementById('no-script').innerText))
+        .replace(/\s+/g, ' ');
       assert.match(text, /a besoin de JavaScript/, `the message: ${text}`);
       assert.match(text, /activez JavaScript/, `what to do: ${text}`);
-      const shown = await message.evaluate((m) => {
+      const shown = await page.evaluate(() => {
+        const m = document.getElementById('no-script');
         const r = m.getBoundingClientRect(), p = m.querySelector('p');
         const style = getComputedStyle(p);
         return { box: [r.left, r.top, r.right, r.bottom],
@@ -1065,6 +1102,7 @@ const cases = [
     },
   },
   {
+    needs: ['cdp'],
     name: "results menu: each item's shortcut beside it, as the desktop's menu shows it, and to " +
           'a screen reader',
     async body(page) {
@@ -1120,7 +1158,7 @@ const cases = [
         await run(page, 9, 100, 0);
         if (dialog === 'copy by hand') {
           await page.focus('#Edit5');
-          await page.keyboard.press('Control+Shift+C');
+          await page.press('Control+Shift+C');
           assert.deepEqual(await waitCopied(page, 1), ['dialog'], 'the copy in its dialog');
         } else {
           await chooseFromMenu(page, dialog === 'save' ? 1 : 2);
@@ -1138,7 +1176,7 @@ const cases = [
         const start = await focus();
         const seen = [start.name];
         for (let i = 0; i < 40; ++i) {
-          await page.keyboard.press(key);
+          await page.press(key);
           const at = await focus();
           assert.ok(at.inside, `${key} after ${seen.join(', ')}: the focus left the dialog ` +
                     `for ${at.name}`);
@@ -1156,12 +1194,13 @@ const cases = [
     },
   },
   {
+    needs: ['cdp'],
     name: 'results menu: a long press on the board (touch), Shift+F10 and the Menu key on a button',
     context: { hasTouch: true },
     async body(page) {
       await run(page, 9, 20, 0);
-      const box = await page.locator('#PaintBox1').boundingBox();
-      const cdp = await page.context().newCDPSession(page);
+      const box = await page.box('#PaintBox1');
+      const cdp = await page.cdp();
       const point = [{ x: box.x + 60, y: box.y + 50 }];
       await cdp.send('Input.dispatchTouchEvent', { type: 'touchStart', touchPoints: point });
       const pressed = await waitMenu(page, 'a long press');
@@ -1172,10 +1211,10 @@ const cases = [
       await closeMenu(page);
       for (const key of ['Shift+F10', 'ContextMenu']) {
         await page.focus('#Button1');
-        await page.keyboard.press(key);
+        await page.press(key);
         const got = await waitMenu(page, `${key} on PREPARER`);
         assertMenu(got, [false, false, false], key);
-        const button = await page.locator('#Button1').boundingBox();
+        const button = await page.box('#Button1');
         assert.ok(Math.abs(got.rect.top - (button.y + button.height)) < 1,
                   `${key}: the menu under the button (${got.rect.top}, the button's bottom ` +
                   `${button.y + button.height})`);
@@ -1198,7 +1237,7 @@ const cases = [
       await run(page, height, drops, 0);
       const want = desktop(['copy', String(height), String(drops), '0']).clipboard;
       await page.focus('#Edit5');
-      await page.keyboard.press('Control+Shift+C');
+      await page.press('Control+Shift+C');
       assert.deepEqual(await waitCopied(page, 1), ['clipboard'], 'written to the clipboard');
       assert.equal((await readClipboard(page)).text, want.text, "the text against the desktop's");
     },
@@ -1221,7 +1260,7 @@ const cases = [
       // Ctrl+Maj+C with the focus in a field.
       await page.evaluate(() => navigator.clipboard.writeText('-'));
       await page.focus('#Edit5');
-      await page.keyboard.press('Control+Shift+C');
+      await page.press('Control+Shift+C');
       assert.deepEqual(await waitCopied(page, 2), ['clipboard', 'clipboard'],
                        'Ctrl+Maj+C wrote to the clipboard');
       assert.deepEqual(await readClipboard(page), got, 'Ctrl+Maj+C: the same copy');
@@ -1238,7 +1277,7 @@ const cases = [
       await run(page, 9, 100, 0);
       const want = desktop(['copy', '9', '100', '0']).clipboard;
       await page.focus('#Button2');
-      await page.keyboard.press('Control+Shift+C');
+      await page.press('Control+Shift+C');
       assert.deepEqual(await waitCopied(page, 1), ['dialog'], 'the copy fell back on the dialog');
       const shown = await page.evaluate(() => {
         const table = document.querySelector('#page-dialog-copy table');
@@ -1255,7 +1294,7 @@ const cases = [
       const rows = want.text.replace(/\n$/, '').split('\n').map((l) => l.split('\t'));
       assert.deepEqual(await dialogTable(page, '#page-dialog-copy'), rows,
                        "the dialog's table against the desktop's copy");
-      await page.keyboard.press('Escape');
+      await page.press('Escape');
       await waitDialog(page, false, 'the dialog to close on Escape');
     },
   },
@@ -1290,14 +1329,14 @@ const cases = [
           return r.top >= b.top - 0.5 && r.bottom <= b.bottom + 0.5;
         });
         assert.ok(inBody, `"${name}" scrolled into the dialog's view once Tab reached it`);
-        await page.keyboard.press('Tab');
+        await page.press('Tab');
       }
-      await page.keyboard.press('Escape');
+      await page.press('Escape');
       await chooseByKeys(page, 1);
       await waitDialog(page, true, 'the save dialog to open');
       await assertOnScreen(page, '#page-dialog', 'the save dialog');
       await assertOnScreen(page, '#page-dialog button[data-format="svg"]', 'its SVG button');
-      await page.keyboard.press('Escape');
+      await page.press('Escape');
       // The button's own click: a pointer's place is not where a panned screen shows the
       // button, and focusing it would scroll the board back into view, repainted.
       await setFields(page, { Edit1: 'abc' });
@@ -1311,6 +1350,7 @@ const cases = [
   {
     // The PNG drawn by the browser against Qt's; the SVG and galton-sim's both drawn by the
     // browser.
+    needs: ['cdp', 'download'],
     name: "Enregistrer l'histogramme…: a run's figure as PNG and SVG under the desktop's names, " +
           "against galton-sim's figure of the run",
     runs: [[9, 100], [1, 30]],
@@ -1326,7 +1366,7 @@ const cases = [
           await chooseFromMenu(page, 1);
         } else {
           await page.focus('#Edit5');
-          await page.keyboard.press('Control+S');
+          await page.press('Control+S');
         }
         await waitDialog(page, true, `the save dialog to open from ${open}`);
         const dialog = await page.evaluate(() => ({
@@ -1370,6 +1410,7 @@ const cases = [
     },
   },
   {
+    needs: ['cdp'],
     name: "Statistiques de la dernière série…: the desktop's values and sentences, each named, " +
           'Tab and Escape',
     async body(page) {
@@ -1390,12 +1431,12 @@ const cases = [
       const order = [];
       for (let i = 0; i < want.named.length; ++i) {
         order.push(await page.evaluate(() => document.activeElement.getAttribute('aria-label')));
-        await page.keyboard.press('Tab');
+        await page.press('Tab');
       }
       assert.deepEqual(order, want.named.map((n) => n.name), 'Tab walks the texts in order');
       assert.equal(await page.evaluate(() => document.activeElement.id), 'page-dialog-close',
                    'then the close button');
-      await page.keyboard.press('Escape');
+      await page.press('Escape');
       await waitDialog(page, false, 'the dialog to close on Escape');
     },
   },
@@ -1489,7 +1530,7 @@ const cases = [
         await chooseFromMenu(page, item);
         await waitDialog(page, true, `the dialog of item ${item} to open`);
         if (item === 2) widths.push((await dialogBox(page)).width);
-        await page.keyboard.press('Escape');
+        await page.press('Escape');
         await waitDialog(page, false, 'the dialog to close on Escape');
       }
       const room = await page.evaluate(() => window.visualViewport.width - 20);
@@ -1499,6 +1540,7 @@ const cases = [
     },
   },
   {
+    needs: ['cdp'],
     name: 'a dialog on a phone zoomed in by a pinch stays on the screen as it pans',
     screens: [{ name: 'phone 390 × 844', viewport: { width: 390, height: 844 }, hasTouch: true,
                 isMobile: true }],
@@ -1512,7 +1554,7 @@ const cases = [
         window.__screenMoved = new Promise((resolve) => window.visualViewport.addEventListener(
           'resize', () => resolve(), { once: true }));
       });
-      const cdp = await page.context().newCDPSession(page);
+      const cdp = await page.cdp();
       try {
         await cdp.send('Emulation.setPageScaleFactor', { pageScaleFactor: 2.5 });
       } finally {
@@ -1569,8 +1611,7 @@ const cases = [
       assertMenu(await waitMenu(page, 'right button'), [true, true, true], 'before any run');
       for (const item of [0, 1, 2]) {
         // Forced: the item is greyed, which playwright would wait on.
-        await page.click(`${MENU} >> nth=0 >> [role="menuitem"] >> nth=${item}`,
-                         { force: true, noWaitAfter: true });
+        await page.click(await menuItem(page, item), { force: true });
         assert.ok(await shownMenu(page), `the menu after a click on greyed item ${item}`);
       }
       await closeMenu(page);
@@ -1583,6 +1624,7 @@ const cases = [
   {
     // Series 546 of 100 drops at height 3 follows 545 × 100 drops: its chi-square's p is below
     // 0,001, which the figure writes "p < 0,001".
+    needs: ['download'],
     name: 'the figure\'s SVG of a run whose p is below 0,001 parses, with galton-sim\'s texts',
     async body(page) {
       await run(page, 3, 54500, 0);
@@ -1598,7 +1640,7 @@ const cases = [
       assert.equal(svg.error, null, 'the SVG parses');
       assert.ok(svg.texts.some((t) => t.includes('p < 0,001')), `a text says "p < 0,001": ` +
                 svg.texts.join(' | '));
-      figures ??= mkdtempSync(path.join(tmpdir(), 'talvo-figures-'));
+      figures ??= ownedFolder('talvo-figures-');
       const file = path.join(figures, 'series-546.svg');
       execFileSync(GALTON_SIM, ['--height', '3', '--drops', '100', '--runs', '546', '--stats',
                                 '--figure', file], { stdio: 'ignore' });
@@ -1631,7 +1673,7 @@ const cases = [
                  'after a run of two heights');
       await closeMenu(page);
       await page.focus('#Edit5');
-      await page.keyboard.press('Control+S');
+      await page.press('Control+S');
       await click(page, 'Button1');
       await waitHandled(page, 'Button1', 2);
       assert.equal(await page.evaluate(() => !!document.querySelector('dialog[open]')), false,
@@ -1644,7 +1686,7 @@ const cases = [
       await page.focus('#Edit1');
       const order = designedTabOrder();
       for (let i = 1; i < order.length; ++i) {
-        await page.keyboard.press('Tab');
+        await page.press('Tab');
         const got = await page.evaluate(() => {
           const e = document.activeElement;
           return e.tagName === 'INPUT' ? [e.id, e.selectionStart, e.selectionEnd, e.value.length]
@@ -1711,7 +1753,7 @@ const cases = [
         await chooseByKeys(page, item);
         await waitDialog(page, true, `the dialog of item ${item} to open`);
         await centred('#page-dialog', `the dialog of item ${item}`);
-        await page.keyboard.press('Escape');
+        await page.press('Escape');
         await waitDialog(page, false, 'the dialog to close on Escape');
         assert.equal(await page.evaluate(() => document.activeElement.id), 'Button1',
                      'the focus back where the menu was asked for');
@@ -1736,19 +1778,19 @@ const cases = [
         return e.getAttribute('role') === 'menuitem' ? e.firstChild.textContent : e.textContent;
       });
       await page.focus('#Button1');
-      await page.keyboard.press('Shift+F10');
+      await page.press('Shift+F10');
       await waitMenu(page, 'Shift+F10');
-      await page.keyboard.press('ArrowUp');
+      await page.press('ArrowUp');
       assert.equal(await focused(), MENU_ITEMS[2], 'ArrowUp from the first item');
-      await page.keyboard.press('ArrowDown');
+      await page.press('ArrowDown');
       assert.equal(await focused(), MENU_ITEMS[0], 'ArrowDown from the last item');
-      await page.keyboard.press('Tab');
+      await page.press('Tab');
       assert.equal(await shownMenu(page), null, 'Tab closes the menu');
       assert.equal(await page.evaluate(() => document.activeElement.id), 'Button1',
                    'Tab gives the focus back to the button');
       await rightClick(page, 'PaintBox1');
       await waitMenu(page, 'right button');
-      await page.hover(`${MENU} >> nth=0 >> [role="menuitem"] >> nth=2`);
+      await page.hover(await menuItem(page, 2));
       assert.equal(await focused(), MENU_ITEMS[2], 'the item under the pointer');
       await page.click('#Edit5');
       assert.equal(await shownMenu(page), null, 'a press outside closes the menu');
@@ -1762,10 +1804,10 @@ const cases = [
     viewport: { width: 560, height: 300 },
     async body(page) {
       await scrollAndWait(page, 0, 100);
-      const box = await page.locator('#PaintBox1').boundingBox();
+      const box = await page.box('#PaintBox1');
       for (const [dx, what] of [[40, 'the board\'s left'], [box.width - 2, 'the screen\'s edge']]) {
         const at = { x: box.x + dx, y: box.y + 150 };
-        await page.mouse.click(at.x, at.y, { button: 'right' });
+        await page.mouseClick(at.x, at.y, { button: 'right' });
         const got = await waitMenu(page, `right button at ${what}`);
         const screen = await page.evaluate(() => document.documentElement.clientWidth);
         assert.ok(got.rect.right <= screen + 0.5, `${what}: the menu ends at ${got.rect.right}, ` +
@@ -1785,14 +1827,14 @@ const cases = [
     async body(page) {
       await run(page, 9, 100, 0);
       await page.focus('#Edit5');
-      await page.keyboard.press('Control+A');
-      await page.keyboard.press('Control+C');
+      await page.press('Control+A');
+      await page.press('Control+C');
       assert.equal(await page.evaluate(() => navigator.clipboard.readText()), '100',
                    "the clipboard after Ctrl+C in the drops' field");
       await chooseByKeys(page, 2);
       await waitDialog(page, true, 'the statistics dialog to open');
-      await page.keyboard.press('Control+S');
-      await page.keyboard.press('Escape');
+      await page.press('Control+S');
+      await page.press('Escape');
       await waitDialog(page, false, 'the dialog to close on Escape');
       await click(page, 'Button1');
       await waitHandled(page, 'Button1');
@@ -1878,19 +1920,20 @@ const cases = [
       const folder = mkdtempSync(path.join(tmpdir(), 'talvo-title-'));
       const file = path.join(folder, 'Ma-Planche.HTML');
       copyFileSync(PAGE, file);
-      const other = await openPage(page.context().browser(), fileUrl(file));
+      const other = await openPage(fileUrl(file));
       try {
-        await showErrorBox(other.page, 'abc');
-        assert.equal(await other.page.evaluate(() => document.getElementById(
+        await showErrorBox(other, 'abc');
+        assert.equal(await other.evaluate(() => document.getElementById(
           'error-box-caption').textContent), 'Ma-planche', "the error box's caption");
-        assert.deepEqual(other.problems, [], 'what the page did that it must not');
       } finally {
-        await other.context.close();
+        await other.close();
         rmSync(folder, { recursive: true, force: true });
       }
+      assert.deepEqual(other.problems, [], 'what the page did that it must not');
     },
   },
   {
+    needs: ['download'],
     name: "the save dialog's names, and a PNG the browser cannot write said in it, which stays " +
           'open',
     initScript: () => {
@@ -1899,7 +1942,7 @@ const cases = [
     async body(page) {
       await run(page, 9, 100, 0);
       await page.focus('#Edit5');
-      await page.keyboard.press('Control+S');
+      await page.press('Control+S');
       await waitDialog(page, true, 'the save dialog to open');
       const base = 'planche-hauteur-9-100-laches';
       const advice = () => page.evaluate(() => {
@@ -1928,8 +1971,8 @@ const cases = [
     context: { deviceScaleFactor: 1.5 },
     async body(page) {
       await run(page, 9, 20, 0);
-      const box = await page.locator('#PaintBox1').boundingBox();
-      const shot = await page.screenshot({ clip: box });
+      const box = await page.box('#PaintBox1');
+      const shot = await page.screenshot('#PaintBox1');
       const got = await page.evaluate(async (data) => {
         const img = new Image();
         img.src = `data:image/png;base64,${data}`;
@@ -2004,10 +2047,19 @@ const cases = [
 
 // --- Running them ----------------------------------------------------------------------------
 
-async function runCase(browser, url, c, locale, screen, variant) {
-  const { context, page, problems } = await openPage(browser, url, {
+// What a case asks of the driver beyond the common interface.
+function caseNeeds(c, screen) {
+  const options = { ...c.context, ...screen };
+  return [...(c.needs ?? []), ...(options.isMobile ? ['mobile'] : []),
+          ...(options.permissions?.includes('clipboard-read') ? ['clipboard'] : []),
+          ...(options.deviceScaleFactor ? ['scale'] : []),
+          ...(options.javaScriptEnabled === false ? ['noscript'] : [])];
+}
+
+async function runCase(url, c, locale, screen, variant) {
+  const page = await openPage(url, {
     locale, viewport: screen?.viewport ?? c.viewport, hasTouch: screen?.hasTouch,
-    isMobile: screen?.isMobile, context: c.context, initScript: c.initScript,
+    isMobile: screen?.isMobile, ...c.context, initScripts: c.initScript ? [c.initScript] : [],
     waitPainted: c.waitPainted ?? true,
   });
   let failure = null;
@@ -2016,12 +2068,17 @@ async function runCase(browser, url, c, locale, screen, variant) {
   } catch (e) {
     failure = e;
   } finally {
-    await context.close();
+    try {
+      await page.close();
+    } catch (e) {
+      failure ??= e;
+    }
   }
   // What the page did that it must not may be why the case failed: both are told.
   const messages = [];
   if (failure) messages.push(failure.message);
-  if (problems.length) messages.push(`the page did what it must not:\n  ${problems.join('\n  ')}`);
+  if (page.problems.length)
+    messages.push(`the page did what it must not:\n  ${page.problems.join('\n  ')}`);
   if (messages.length) throw new Error(messages.join('\n'));
 }
 
@@ -2033,13 +2090,27 @@ async function main() {
                                             (name === 'TALVO_PAGE' ? ' (make web builds it)' : ''));
   }
   const url = fileUrl(PAGE);
-  const filters = process.argv.slice(2);
+  const args = process.argv.slice(2);
+  const engineName = (args.find((a) => a.startsWith('--engine=')) ?? '--engine=chromium')
+    .slice('--engine='.length);
+  if (!ENGINES[engineName]) throw new Error(`--engine: one of ${Object.keys(ENGINES).join(', ')}`);
+  const filters = args.filter((a) => !a.startsWith('--engine='));
   const chosen = cases.filter((c) => !filters.length || filters.some((f) => c.name.includes(f)));
   if (!chosen.length) throw new Error(`no case matches ${filters.join(', ')}`);
 
-  const browser = await launchBrowser();
-  console.log(`web page: ${url}\nbrowser: Chromium ${browser.version()}`);
+  // A run ended by a signal (CTest's timeout, Ctrl+C) leaves no browser, driver or display behind.
+  for (const [signal, number] of [['SIGINT', 2], ['SIGTERM', 15], ['SIGHUP', 1]]) {
+    process.on(signal, () => {
+      endOwned();
+      console.log(`web_page_test (${engineName}): ended by ${signal}`);
+      process.exit(128 + number);
+    });
+  }
+  process.on('exit', endOwned);
+  engine = await launchEngine(engineName);
+  console.log(`web page: ${url}\nbrowser: ${engine.version}`);
   const failed = [];
+  const notRun = [];
   let passed = 0;
   try {
     for (const c of chosen) {
@@ -2048,9 +2119,14 @@ async function main() {
           (s) => (c.runs ?? [undefined]).map((r) => [l, s, r])))) {
         const name = c.locales ? `${c.name} [${locale}]` : screen ? `${c.name} [${screen.name}]`
           : variant ? `${c.name} [${variant.join(' ')}]` : c.name;
+        const reason = notRunReason(engineName, caseNeeds(c, screen), c.name);
+        if (reason) {
+          notRun.push(`${name}: ${reason}`);
+          continue;
+        }
         const start = performance.now();
         try {
-          await runCase(browser, url, c, locale, screen, variant);
+          await runCase(url, c, locale, screen, variant);
           ++passed;
           console.log(`ok    ${name} (${((performance.now() - start) / 1000).toFixed(1)} s)`);
         } catch (e) {
@@ -2060,10 +2136,12 @@ async function main() {
       }
     }
   } finally {
-    await browser.close();
-    if (figures) rmSync(figures, { recursive: true, force: true });
+    await engine.close();
+    if (figures) removeFolder(figures);
   }
-  console.log(`web_page_test: ${passed} passed, ${failed.length} failed`);
+  for (const line of notRun) console.log(`not run on ${engineName}: ${line}`);
+  console.log(`web_page_test (${engineName}): ${passed} passed, ${failed.length} failed, ` +
+              `${notRun.length} not run`);
   for (const name of failed) console.log(`  failed: ${name}`);
   return failed.length ? 1 : 0;
 }
