@@ -273,6 +273,12 @@ async function waitMenu(page, how) {
   return shownMenu(page);
 }
 
+// The menu is gone and the focus is on `id`.
+async function assertMenuClosed(page, id, closed, focused) {
+  assert.equal(await shownMenu(page), null, closed);
+  assert.equal(await page.evaluate(() => document.activeElement.id), id, focused);
+}
+
 async function closeMenu(page) {
   await page.press('Escape');
   await waitFor(page, (sel) => [...document.querySelectorAll(sel)].every((m) => m.hidden), MENU,
@@ -1785,17 +1791,15 @@ const cases = [
       await page.press('ArrowDown');
       assert.equal(await focused(), MENU_ITEMS[0], 'ArrowDown from the last item');
       await page.press('Tab');
-      assert.equal(await shownMenu(page), null, 'Tab closes the menu');
-      assert.equal(await page.evaluate(() => document.activeElement.id), 'Button1',
-                   'Tab gives the focus back to the button');
+      await assertMenuClosed(page, 'Button1', 'Tab closes the menu',
+                             'Tab gives the focus back to the button');
       await rightClick(page, 'PaintBox1');
       await waitMenu(page, 'right button');
       await page.hover(await menuItem(page, 2));
       assert.equal(await focused(), MENU_ITEMS[2], 'the item under the pointer');
       await page.click('#Edit5');
-      assert.equal(await shownMenu(page), null, 'a press outside closes the menu');
-      assert.equal(await page.evaluate(() => document.activeElement.id), 'Edit5',
-                   'the press outside does what it does');
+      await assertMenuClosed(page, 'Edit5', 'a press outside closes the menu',
+                             'the press outside does what it does');
       await assertNothingChosen(page, 'after the menu closed');
     },
   },
